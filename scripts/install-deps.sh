@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Installs every Debian package the build and the tests need. Does nothing when all are present.
+# Further package lists (same format) may be named as arguments.
 set -euo pipefail
 
 # One package a line in scripts/packages/*.txt; "#" starts a comment.
-mapfile -t packages < <(cat "$(dirname "$0")"/packages/*.txt | sed -e 's/#.*//' -e 's/[[:space:]]//g' | grep -v '^$' | sort -u)
+mapfile -t packages < <(cat "$(dirname "$0")"/packages/*.txt "$@" | sed -e 's/#.*//' -e 's/[[:space:]]//g' | grep -v '^$' | sort -u)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets with clang and runs each briefly from its seed corpus.
+# Usage: scripts/fuzz.sh [seconds per target, default 60]
+# VELQUOR_FUZZ_CXX picks the compiler (default clang++-19: older clang cannot compile the
+# standard library's <expected>); VELQUOR_FUZZ_BUILD the build folder (default build/fuzz).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+seconds="${1:-60}"
+cxx="${VELQUOR_FUZZ_CXX:-clang++-19}"
+build="${VELQUOR_FUZZ_BUILD:-build/fuzz}"
+bash scripts/install-deps.sh scripts/fuzz-packages.txt
+if ! command -v "$cxx" >/dev/null; then
+  echo "fuzz.sh: $cxx not found" >&2
+  exit 1
+fi
+
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER="$cxx" \
+  -DVELQUOR_FUZZ=ON -DVELQUOR_BUILD_TESTS=OFF
+cmake --build "$build" --target fuzz_pe_version
+
+# New inputs go to a corpus of their own; the seeds stay as they were built.
+corpus="$build/corpus/pe_version"
+mkdir -p "$corpus" "$build/crashes"
+"$build/tests/fuzz/fuzz_pe_version" -max_total_time="$seconds" -max_len=65536 \
+  -dict=tests/fuzz/pe_version.dict -artifact_prefix="$build/crashes/" -print_final_stats=1 \
+  "$corpus" "$build/tests/fuzz/seeds/pe_version"

@@ -1,0 +1,36 @@
+#pragma once
+// The attached game session: the one record through which the worker reaches the game. Owned by
+// the worker thread; dropping it closes the process handle. Created only by attaching.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "process/builds.hpp"
+#include "process/platform/process_handle.hpp"
+
+namespace velquor::process {
+
+struct AttachedGame {
+  // The fingerprint of the module file; absent when the file could not be read.
+  std::optional<std::uint64_t> module_fingerprint;
+  // Recorded build names in candidate order for `release` and `store`.
+  std::vector<std::string> candidates;
+  MapStatus status;
+  // The recorded build whose map is in use, or "scanned"; at attach the pinned build, else none.
+  std::optional<std::string> chosen;
+  // The fingerprint matched a recorded build at attach; never changes afterwards.
+  bool pinned = false;
+  GameRelease release = GameRelease::Fm24;
+  // The store that orders the recorded builds: the pinned build's, else the detected one.
+  Storefront store = Storefront::Steam;
+  std::string module_path;
+  GameBuild build;
+  ProcessHandle process;
+  std::uint64_t module_base = 0;
+  std::uint64_t module_end = 0;  // module_base + the module's size
+  std::uint32_t pid = 0;
+};
+
+}  // namespace velquor::process

@@ -1,0 +1,83 @@
+#include "process/readers.hpp"
+
+#include <array>
+#include <string_view>
+
+#include <fmt/format.h>
+
+#include "core/bytes.hpp"
+#include "core/text.hpp"
+#include "process/memory.hpp"
+
+namespace velquor::process {
+
+namespace {
+
+// The last address at which a 4-byte word still lies wholly below kPointerMax + 1.
+constexpr std::uint64_t kDateWordMax = 0x7FFFFFFFFFFB;
+
+template <class T>
+Result<T> read_word(const AttachedGame& game, std::uint64_t address) {
+  std::array<std::uint8_t, sizeof(T)> bytes{};
+  if (auto read = read_memory_into(game.process, address, bytes); !read) {
+    return fail(std::move(read.error()));
+  }
+  return load_le_unchecked<T>(bytes.data());
+}
+
+}  // namespace
+
+Result<std::string> read_game_string(const AttachedGame& game, std::uint64_t address) {
+  if (address < kNamePointerMin || address > kNamePointerMax) return fail("invalid name pointer");
+  // One read whatever the length: fetching the length first would double the calls.
+  std::array<std::uint8_t, kGameStringBlock> block{};
+  if (auto read = read_memory_into(game.process, address, block); !read) {
+    return fail(std::move(read.error()));
+  }
+  const auto length = load_le_unchecked<std::uint32_t>(block.data());
+  if (length < 1 || length > kGameStringMaxLength) {
+    return fail(fmt::format("bad name length: {}", length));
+  }
+  const std::string_view text(reinterpret_cast<const char*>(block.data() + 4), length);
+  if (auto error = utf8_error(text)) return fail(fmt::format("name UTF-8 error: {}", *error));
+  return std::string(text);
+}
+
+Result<PointerArray> read_pointer_array(const AttachedGame& game, std::uint64_t data_offset,
+                                        std::uint64_t end_offset) {
+  auto begin = read_word<std::uint64_t>(game, game.module_base + data_offset);
+  if (!begin) return fail(std::move(begin.error()));
+  auto end = read_word<std::uint64_t>(game, game.module_base + end_offset);
+  if (!end) return fail(std::move(end.error()));
+  if (!is_plausible_pointer(*begin) || !is_plausible_pointer(*end) || *end < *begin ||
+      (*end - *begin) % 8 != 0) {
+    return fail(fmt::format(
+        "bad pointer array at gp+0x{:X}: data=0x{:X} end=0x{:X} (RVA moved by a game patch? run "
+        "Tools/scan-arrays.sh)",
+        data_offset, *begin, *end));
+  }
+  return PointerArray{*begin, *end, (*end - *begin) / 8};
+}
+
+Result<std::uint32_t> read_u32(const AttachedGame& game, std::uint64_t address) {
+  return read_word<std::uint32_t>(game, address);
+}
+
+Result<std::uint64_t> read_u64(const AttachedGame& game, std::uint64_t address) {
+  return read_word<std::uint64_t>(game, address);
+}
+
+std::optional<fields::GameDate> read_current_date(const AttachedGame& game) {
+  const std::uint64_t rva = game.build.addresses.rva_current_date;
+  if (rva == 0) return std::nullopt;
+  if (game.module_base > UINT64_MAX - rva) return std::nullopt;
+  const std::uint64_t address = game.module_base + rva;
+  if (address < kPointerMin || address > kDateWordMax) return std::nullopt;
+  const auto word = read_word<std::uint32_t>(game, address);
+  if (!word) return std::nullopt;
+  const fields::GameDate date = fields::decode_game_date(*word);
+  if (!fields::is_valid_game_date(date)) return std::nullopt;
+  return date;
+}
+
+}  // namespace velquor::process
