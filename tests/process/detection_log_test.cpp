@@ -19,38 +19,16 @@
 #include <utility>
 #include <vector>
 
+#include "fixture/temp_dir.hpp"
 #include "process/platform/files.hpp"
 
 namespace velquor::process {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string read_text(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void write_text(const fs::path& path, const std::string& text) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << text;
-}
-
-class TempDir {
- public:
-  TempDir() {
-    char pattern[] = "/tmp/velquor-log-XXXXXX";
-    path_ = mkdtemp(pattern);
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
+using fixture::read_text_file;
+using fixture::TempDir;
+using fixture::write_text_file;
 
 // A log on a folder of its own, with a fixed clock, its standard error kept in `err`.
 class DetectionLogTest : public ::testing::Test {
@@ -68,7 +46,7 @@ class DetectionLogTest : public ::testing::Test {
 
   fs::path dir() const { return base_ / "ostrival" / "logs"; }
   fs::path log_file() const { return dir() / "game-detection.log"; }
-  std::string log_text() const { return read_text(log_file()); }
+  std::string log_text() const { return read_text_file(log_file()); }
   // Standard error since the last call.
   std::string take_err() { return std::exchange(err_, std::string()); }
   std::string line(std::uint32_t pid, const std::string& report) const {
@@ -196,16 +174,16 @@ TEST_F(DetectionLogTest, RotatesOnlyWhenTheLineWouldPassTheLimit) {
     SCOPED_TRACE(c.line_size);
     fs::remove_all(dir());
     fs::create_directories(dir());
-    write_text(log_file(), filler);
-    write_text(dir() / "game-detection.log.1", "older");
+    write_text_file(log_file(), filler);
+    write_text_file(dir() / "game-detection.log.1", "older");
     const std::string report(c.line_size - line(c.pid, "").size(), 'r');
     ASSERT_EQ(line(c.pid, report).size(), c.line_size);
     log_.write(c.pid, report);
     if (c.rotates) {
-      EXPECT_EQ(read_text(dir() / "game-detection.log.1"), filler);
+      EXPECT_EQ(read_text_file(dir() / "game-detection.log.1"), filler);
       EXPECT_EQ(log_text(), line(c.pid, report));
     } else {
-      EXPECT_EQ(read_text(dir() / "game-detection.log.1"), "older");
+      EXPECT_EQ(read_text_file(dir() / "game-detection.log.1"), "older");
       EXPECT_EQ(log_text(), filler + line(c.pid, report));
     }
   }
@@ -258,7 +236,7 @@ TEST_F(DetectionLogTest, ALockHeldByAnotherProcessSkipsTheWriteAndLosesNothing) 
 
 TEST_F(DetectionLogTest, AFolderThatCannotBeMadeWarnsAndLosesNothing) {
   fs::create_directories(base_);
-  write_text(base_ / "ostrival", "a file where the folder should be");
+  write_text_file(base_ / "ostrival", "a file where the folder should be");
   log_.write(9, "report");
   const std::string err = take_err();
   const std::string warning = fmt::format(
@@ -351,7 +329,7 @@ TEST_F(SystemFolder, TheProcessLogWritesUnderStateHome) {
   write_detection_log(4242, "end to end");
   const std::string err = ::testing::internal::GetCapturedStderr();
   EXPECT_EQ(err, "[ostrival] game detection (pid 4242):\nend to end\n");
-  const std::string text = read_text(temp.path() / "ostrival" / "logs" / "game-detection.log");
+  const std::string text = read_text_file(temp.path() / "ostrival" / "logs" / "game-detection.log");
   const std::string head = fmt::format(
       "{{\"editor_version\":\"0.5.0\",\"pid\":4242,\"platform\":\"{}\",\"report\":\"end to "
       "end\",\"timestamp\":",

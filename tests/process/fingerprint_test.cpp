@@ -2,10 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include "fixture/temp_dir.hpp"
+
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <string>
 
 namespace velquor::process {
@@ -20,19 +21,16 @@ TEST(Fingerprint, KnownValues) {
 }
 
 TEST(Fingerprint, StreamedFileEqualsTheBytes) {
-  const fs::path dir = fs::temp_directory_path() / fs::path("velquor-fp-" + std::to_string(std::random_device{}()));
-  fs::create_directories(dir);
+  const fixture::TempDir temp("velquor-fp");
+  const fs::path& dir = temp.path();
   Bytes data(200 * 1024 + 17);
   for (std::size_t i = 0; i < data.size(); ++i) data[i] = static_cast<std::uint8_t>(i * 131 + 7);
   const fs::path file = dir / "game_plugin.dll";
-  {
-    std::ofstream out(file, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
-  }
+  fixture::write_bytes_file(file, data);
   EXPECT_EQ(module_fingerprint_of(file.string()), fingerprint_of_bytes(data));
 
   const fs::path empty = dir / "empty.dll";
-  std::ofstream(empty).close();
+  fixture::write_text_file(empty, "");
   EXPECT_EQ(module_fingerprint_of(empty.string()), kFingerprintBasis);
 
   const auto missing = module_fingerprint_of((dir / "nope.dll").string());
@@ -42,7 +40,6 @@ TEST(Fingerprint, StreamedFileEqualsTheBytes) {
   const auto directory = module_fingerprint_of(dir.string());
   ASSERT_FALSE(directory);
   EXPECT_EQ(directory.error().rfind("cannot read " + dir.string() + ": ", 0), 0u);
-  fs::remove_all(dir);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "fixture/temp_dir.hpp"
 #include "core/bytes.hpp"
 #include "process/pe_reader.hpp"
 
@@ -22,6 +23,7 @@ namespace velquor::process {
 namespace {
 
 namespace fs = std::filesystem;
+using fixture::TempDir;
 using Strings = std::vector<std::string>;
 
 // The texts an error may continue with after "<path>: ".
@@ -43,28 +45,6 @@ bool has_known_inner_text(std::string_view error, std::string_view name) {
   std::ifstream in(path, std::ios::binary);
   return Bytes(std::istreambuf_iterator<char>(in), {});
 }
-
-void write_file(const fs::path& path, ByteView bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()),
-            static_cast<std::streamsize>(bytes.size()));
-}
-
-class TempDir {
- public:
-  TempDir() {
-    char pattern[] = "/tmp/velquor-pe-XXXXXX";
-    path_ = mkdtemp(pattern);
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
 
 // ---- a small builder of version resources and of PE images around them ----
 
@@ -450,7 +430,7 @@ TEST(VersionIdentityFile, FilesThatCannotBeMappedNameThePath) {
             dir.path().string() + ": cannot map file: Is a directory (0x00000015)");
   // An empty file maps to no bytes and is no PE.
   const fs::path empty = dir.path() / "empty.dll";
-  write_file(empty, {});
+  fixture::write_bytes_file(empty, {});
   EXPECT_TRUE(read_version_identity(empty).error().starts_with(empty.string() +
                                                                ": not a valid PE file: "));
 }
@@ -541,7 +521,7 @@ TEST_F(BuiltDll, TruncatedFilesAreErrors) {
   TempDir dir;
   const fs::path cut_path = dir.path() / "cut.dll";
   for (const Case& c : cases) {
-    write_file(cut_path, ByteView(whole).first(c.cut));
+    fixture::write_bytes_file(cut_path, ByteView(whole).first(c.cut));
     auto identity = read_version_identity(cut_path);
     ASSERT_FALSE(identity.has_value()) << c.cut;
     EXPECT_TRUE(identity.error().starts_with(fmt::format("{}: {}", cut_path.string(), c.want)))
