@@ -121,8 +121,7 @@ constexpr std::array<MovedField, 8> kFm27HumanManagerFields{{
 
 }  // namespace
 
-// The detail layouts are defined with the record loaders; until they exist, FM24 and FM27 point
-// at these so the presence rule (FM24 players, FM27 players and staff) already holds.
+// The detail-list and language layouts (details_layouts.cpp): FM24 players, FM27 players and staff.
 const PlayerDetailsLayout* fm24_player_details();
 const PlayerDetailsLayout* fm27_player_details();
 const StaffDetailsLayout* fm27_staff_details();

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "process/builds.hpp"
+#include "process/layout_check.hpp"
+#include "process/layout_scan_cache.hpp"
 #include "process/platform/process_handle.hpp"
 
 namespace velquor::process {
@@ -17,6 +19,10 @@ struct AttachedGame {
   std::optional<std::uint64_t> module_fingerprint;
   // Recorded build names in candidate order for `release` and `store`.
   std::vector<std::string> candidates;
+  // The checks of the last validation run; absent at attach.
+  std::optional<std::vector<LayoutCheck>> last_validation;
+  // The last layout scan, kept by the layout resolution; absent at attach.
+  std::optional<LayoutScanCache> scan_cache;
   MapStatus status;
   // The recorded build whose map is in use, or "scanned"; at attach the pinned build, else none.
   std::optional<std::string> chosen;

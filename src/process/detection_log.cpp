@@ -200,9 +200,13 @@ void DetectionLog::write(std::uint32_t pid, std::string_view report) {
   }
 }
 
-void write_detection_log(std::uint32_t pid, std::string_view report) {
+DetectionLog& process_detection_log() {
   static DetectionLog log(system_detection_log_env());
-  log.write(pid, report);
+  return log;
+}
+
+void write_detection_log(std::uint32_t pid, std::string_view report) {
+  process_detection_log().write(pid, report);
 }
 
 }  // namespace velquor::process

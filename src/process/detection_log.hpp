@@ -56,6 +56,7 @@ class DetectionLog {
 };
 
 // The process-wide log on the real folder, used by detection and attach.
+DetectionLog& process_detection_log();
 void write_detection_log(std::uint32_t pid, std::string_view report);
 
 // Cuts a report longer than the limit at a character boundary and says so in a last line.

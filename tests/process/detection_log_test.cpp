@@ -1,9 +1,13 @@
 #include "process/detection_log.hpp"
 
+// The tests of another process holding the lock and of the XDG folders are POSIX; the Windows
+// forms are in windows_files_test.cpp.
+#ifndef _WIN32
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -189,6 +193,7 @@ TEST_F(DetectionLogTest, RotatesOnlyWhenTheLineWouldPassTheLimit) {
   }
 }
 
+#ifndef _WIN32
 TEST_F(DetectionLogTest, ALockHeldByAnotherProcessSkipsTheWriteAndLosesNothing) {
   fs::create_directories(dir());
   const fs::path lock_path = dir() / "game-detection.lock";
@@ -233,6 +238,7 @@ TEST_F(DetectionLogTest, ALockHeldByAnotherProcessSkipsTheWriteAndLosesNothing) 
   EXPECT_EQ(take_err(), "[ostrival] game detection (pid 42):\nheld\n");
   EXPECT_EQ(log_text(), line(42, "held"));
 }
+#endif  // _WIN32
 
 TEST_F(DetectionLogTest, AFolderThatCannotBeMadeWarnsAndLosesNothing) {
   fs::create_directories(base_);
@@ -288,6 +294,7 @@ TEST_F(DetectionLogTest, CallsFromManyThreadsKeepEveryLineWhole) {
   EXPECT_EQ(lines, 160U);
 }
 
+#ifndef _WIN32
 // The real environment: the folder from XDG_STATE_HOME or HOME, the platform that runs.
 class SystemFolder : public ::testing::Test {
  protected:
@@ -342,6 +349,7 @@ TEST_F(SystemFolder, TheProcessLogWritesUnderStateHome) {
   EXPECT_LE(seconds, now);
   EXPECT_GE(seconds, now - 60);
 }
+#endif  // _WIN32
 
 }  // namespace
 }  // namespace velquor::process

@@ -18,6 +18,7 @@
 #include "fixture/temp_dir.hpp"
 #include "core/bytes.hpp"
 #include "process/pe_reader.hpp"
+#include "process/platform/files.hpp"
 
 namespace velquor::process {
 namespace {
@@ -424,10 +425,18 @@ TEST(VersionIdentity, EveryCutOfAnImageIsAnErrorNeverAFault) {
 TEST(VersionIdentityFile, FilesThatCannotBeMappedNameThePath) {
   TempDir dir;
   const fs::path missing = dir.path() / "missing.dll";
+#ifdef _WIN32
+  // ERROR_FILE_NOT_FOUND; CreateFileW refuses to open a folder as a file with ERROR_ACCESS_DENIED.
+  const std::string not_found = files::os_error_text(2);
+  const std::string is_folder = files::os_error_text(5);
+#else
+  const std::string not_found = "No such file or directory (0x00000002)";
+  const std::string is_folder = "Is a directory (0x00000015)";
+#endif
   EXPECT_EQ(read_version_identity(missing).error(),
-            missing.string() + ": cannot map file: No such file or directory (0x00000002)");
+            missing.string() + ": cannot map file: " + not_found);
   EXPECT_EQ(read_version_identity(dir.path()).error(),
-            dir.path().string() + ": cannot map file: Is a directory (0x00000015)");
+            dir.path().string() + ": cannot map file: " + is_folder);
   // An empty file maps to no bytes and is no PE.
   const fs::path empty = dir.path() / "empty.dll";
   fixture::write_bytes_file(empty, {});

@@ -1,0 +1,40 @@
+#pragma once
+// Loads one player from game memory into a PlayerProfile. Only an unreadable main record fails
+// the load; every name, sub-record, text, list and the date that cannot be read is left absent or
+// marked unavailable, and the profile is still returned. Worker thread only.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/bytes.hpp"
+#include "core/result.hpp"
+#include "player/player_profile.hpp"
+#include "process/attached_game.hpp"
+
+namespace velquor::player {
+
+// The player record at `address` in its plain layout (a player-coach object's extra block cut
+// out) and that block's size.
+struct PlayerRecordImage {
+  Bytes image;
+  std::uint64_t player_coach_extra = 0;
+};
+
+// Errors: "invalid player pointer: 0x{:X}", "player size overflow", "unreadable player record",
+// "invalid player person range".
+Result<PlayerProfile> load_player_profile(const process::AttachedGame& game,
+                                          std::uint64_t address, std::uint64_t index);
+
+Result<PlayerRecordImage> read_player_record(const process::AttachedGame& game,
+                                             std::uint64_t address);
+
+// The display name from the name fields of a plain-layout image: the common name, else first and
+// last name, else the short form of the full-name strings.
+std::optional<std::string> read_player_names(const process::AttachedGame& game, ByteView image);
+
+// The first and the last word joined by one blank; one word alone; text without words unchanged.
+std::string short_display_name(std::string_view text);
+
+}  // namespace velquor::player
