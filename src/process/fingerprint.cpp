@@ -1,9 +1,11 @@
 #include "process/fingerprint.hpp"
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
-#include <memory>
+#include <filesystem>
+#include <fstream>
+#include <string_view>
+#include <system_error>
 #include <vector>
 
 #include <fmt/format.h>
@@ -18,28 +20,46 @@ std::uint64_t fingerprint_update(std::uint64_t hash, ByteView bytes) {
   return hash;
 }
 
+namespace {
+
+std::string system_reason(int err, std::string_view fallback) {
+  return err != 0 ? std::string(std::strerror(err)) : std::string(fallback);
+}
+
+}  // namespace
+
 Result<std::uint64_t> module_fingerprint_of(const std::string& path) {
-  errno = 0;
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"),
-                                                       &std::fclose);
-  if (!file) {
-    const int err = errno;
-    return fail(fmt::format("cannot read {}: {}", path,
-                            err != 0 ? std::strerror(err) : "the file could not be opened"));
+  // Paths are UTF-8 everywhere in the editor; going through u8 keeps non-ASCII install folders
+  // working on Windows as well.
+  const std::filesystem::path file(
+      std::u8string_view(reinterpret_cast<const char8_t*>(path.data()), path.size()));
+  // Only regular files: opening a FIFO left where the module was would stall the worker.
+  std::error_code ec;
+  const auto status = std::filesystem::status(file, ec);
+  if (ec) return fail(fmt::format("cannot read {}: {}", path, ec.message()));
+  if (std::filesystem::is_directory(status)) {
+    return fail(fmt::format("cannot read {}: {}", path, std::strerror(EISDIR)));
   }
-  std::vector<std::uint8_t> block(64 * 1024);
+  if (!std::filesystem::is_regular_file(status)) {
+    return fail(fmt::format("cannot read {}: not a regular file", path));
+  }
+  errno = 0;
+  std::ifstream in(file, std::ios::binary);
+  if (!in) {
+    return fail(fmt::format("cannot read {}: {}", path,
+                            system_reason(errno, "the file could not be opened")));
+  }
+  std::vector<char> block(64 * 1024);
   std::uint64_t hash = kFingerprintBasis;
   for (;;) {
     errno = 0;
-    const std::size_t n = std::fread(block.data(), 1, block.size(), file.get());
-    hash = fingerprint_update(hash, ByteView(block.data(), n));
-    if (n == block.size()) continue;
-    if (std::ferror(file.get()) != 0) {
-      const int err = errno;
-      return fail(fmt::format("cannot read {}: {}", path,
-                              err != 0 ? std::strerror(err) : "read error"));
-    }
-    return hash;  // end of file
+    in.read(block.data(), static_cast<std::streamsize>(block.size()));
+    const auto n = static_cast<std::size_t>(in.gcount());
+    hash = fingerprint_update(
+        hash, ByteView(reinterpret_cast<const std::uint8_t*>(block.data()), n));
+    if (in) continue;
+    if (in.eof() && !in.bad()) return hash;
+    return fail(fmt::format("cannot read {}: {}", path, system_reason(errno, "read error")));
   }
 }
 

@@ -72,7 +72,8 @@ std::vector<bool> identity_flags(std::span<const IdentitySample> samples,
   for (const IdentitySample& s : samples) {
     const bool name_ok = s.name && !is_blank_text(*s.name);
     const bool uid_ok = s.uid && *s.uid != 0 && uid_counts[*s.uid] == 1;
-    const bool year_ok = s.birth_year && *s.birth_year >= kMinBirthYear && *s.birth_year <= max_year;
+    const bool year_ok =
+        s.birth_year && *s.birth_year >= kMinBirthYear && *s.birth_year <= max_year;
     flags.push_back(name_ok && uid_ok && year_ok);
   }
   return flags;

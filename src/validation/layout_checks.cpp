@@ -237,7 +237,9 @@ Visit visit_finance(const AttachedGame& game, const ReleaseSchema& schema,
 LayoutCheck check_club_finance(const AttachedGame& game, const ReleaseSchema& schema,
                                const SampledArray& clubs) {
   const std::uint64_t rva = game.build.addresses.full_finance_vtable_rva;
-  if (rva == 0) return applicable_none(process::kCheckClubFinance, "no finance class for this build");
+  if (rva == 0) {
+    return applicable_none(process::kCheckClubFinance, "no finance class for this build");
+  }
   LayoutCheck check;
   check.name = process::kCheckClubFinance;
   if (!clubs.array) {
@@ -250,7 +252,8 @@ LayoutCheck check_club_finance(const AttachedGame& game, const ReleaseSchema& sc
   for (const std::uint64_t position : sample_positions(clubs.array->count, kFinanceVisitCap)) {
     ++check.sampled;
     std::optional<std::string> error;
-    const Visit visit = visit_finance(game, schema, *clubs.array, position, expected_fits, expected, error);
+    const Visit visit =
+        visit_finance(game, schema, *clubs.array, position, expected_fits, expected, error);
     if (error) keep_first(check.detail, std::move(*error));
     if (visit == Visit::Pass) {
       check.passed = 1;

@@ -52,7 +52,9 @@ class ModuleArraysTest : public ::testing::Test {
         .put_u64(kBase + kMap.rva_staff_end, kStaffBegin + staff * 8)
         .put_u64(kBase + kMap.rva_clubs_data, kClubsBegin)
         .put_u64(kBase + kMap.rva_clubs_end, kClubsBegin + clubs * 8);
-    for (std::uint64_t i = 0; i < 8; ++i) process.put_u64(kClubsBegin + i * 8, kClubRecords + i * 0x100);
+    for (std::uint64_t i = 0; i < 8; ++i) {
+      process.put_u64(kClubsBegin + i * 8, kClubRecords + i * 0x100);
+    }
   }
 
   fixture::FakeProcessApi api;

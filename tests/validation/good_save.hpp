@@ -83,9 +83,9 @@ struct GoodSave {
   GoodSave(const process::RecordedBuild& build, SaveCounts counts,
            std::optional<process::ModuleAddresses> map = std::nullopt)
       : save(map ? SaveBuilder(build, *map) : SaveBuilder(build)),
-        players_layout(player_layout(build.game)),
-        staff_layout_(staff_layout(build.game)),
-        clubs_layout(club_layout(build.game)) {
+        player_offsets(player_layout(build.game)),
+        staff_offsets(staff_layout(build.game)),
+        club_offsets(club_layout(build.game)) {
     if (save.addresses().rva_current_date != 0) save.set_date(build.schema->base_year, 200);
     for (std::uint64_t i = 0; i < counts.humans; ++i) players.push_back(add_good_player(i));
     for (std::uint64_t i = 0; i < counts.staff; ++i) staff.push_back(add_good_staff(i));
@@ -97,7 +97,7 @@ struct GoodSave {
   explicit GoodSave(const process::RecordedBuild& build) : GoodSave(build, SaveCounts{}) {}
 
   std::uint64_t add_good_player(std::uint64_t i) {
-    const PlayerLayout& l = players_layout;
+    const PlayerLayout& l = player_offsets;
     Record contract(static_cast<std::size_t>(l.contract_size));
     contract.u32(l.wage, 1'500).u32(l.expiry, date_word(2029, 181));
     Record record(static_cast<std::size_t>(l.record_size));
@@ -112,11 +112,12 @@ struct GoodSave {
 
   std::uint64_t add_good_staff(std::uint64_t i) {
     fixture::StaffSpec spec;
-    spec.record = Record(static_cast<std::size_t>(staff_layout_.record_size));
-    spec.record->u32(staff_id_offset(save.build().release()), static_cast<std::uint32_t>(500'000 + i));
+    spec.record = Record(static_cast<std::size_t>(staff_offsets.record_size));
+    spec.record->u32(staff_id_offset(save.build().release()),
+                     static_cast<std::uint32_t>(500'000 + i));
     spec.name = fmt::format("Coach Number {}", i);
     spec.dob = date_word(1970, 90);
-    return fixture::add_staff(save, staff_layout_, spec).record;
+    return fixture::add_staff(save, staff_offsets, spec).record;
   }
 
   std::uint64_t add_good_club(std::uint64_t i) {
@@ -124,7 +125,7 @@ struct GoodSave {
     spec.uid = static_cast<std::uint32_t>(900 + i);
     spec.full_name = fmt::format("Clube Número {}", i);
     spec.name = fmt::format("Clube {}", i);
-    const fixture::ClubAddresses club = fixture::add_club(save, clubs_layout, spec);
+    const fixture::ClubAddresses club = fixture::add_club(save, club_offsets, spec);
     finances.push_back(club.finance);
     if (save.addresses().full_finance_vtable_rva != 0) {
       save.place_le(club.finance + kTransferBudget, std::uint32_t{2'000'000});
@@ -139,9 +140,9 @@ struct GoodSave {
   }
 
   SaveBuilder save;
-  PlayerLayout players_layout;
-  fixture::StaffLayout staff_layout_;
-  fixture::ClubLayout clubs_layout;
+  PlayerLayout player_offsets;
+  fixture::StaffLayout staff_offsets;
+  fixture::ClubLayout club_offsets;
   std::vector<std::uint64_t> players;
   std::vector<std::uint64_t> staff;
   std::vector<std::uint64_t> clubs;

@@ -98,7 +98,7 @@ TEST(LayoutChecks, SamplesEvenlySpreadPositions) {
   for (const std::uint64_t broken : {6u, 7u, 299u}) {
     SCOPED_TRACE(broken);
     GoodSave s(build_named("FM27_STEAM"), SaveCounts{300, 20, 20});
-    s.put(s.players[broken], s.players_layout.ca, std::uint16_t{0});
+    s.put(s.players[broken], s.player_offsets.ca, std::uint16_t{0});
     const LayoutCheck players = named(checks_of(s), "players");
     EXPECT_EQ(players.sampled, 256u);
     EXPECT_EQ(players.passed, broken == 6 ? 256u : 255u);
@@ -109,8 +109,8 @@ TEST(LayoutChecks, PlayersAtTheThresholdAndOnePast) {
   for (const std::uint64_t failing : {1u, 2u}) {
     SCOPED_TRACE(failing);
     GoodSave s(build_named("FM26_STEAM"), SaveCounts{20, 20, 20});
-    s.put(s.players[3], s.players_layout.pa, std::uint16_t{201});
-    if (failing == 2) s.put(s.players[11], s.players_layout.dob, date_word(1899, 12));
+    s.put(s.players[3], s.player_offsets.pa, std::uint16_t{201});
+    if (failing == 2) s.put(s.players[11], s.player_offsets.dob, date_word(1899, 12));
     const LayoutCheck players = named(checks_of(s), "players");
     EXPECT_EQ(players.passed, 20 - failing);
     EXPECT_EQ(players.ok, failing == 1);
@@ -133,7 +133,7 @@ TEST(LayoutChecks, PlayerIdentityFailures) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     GoodSave s(build_named("FM27_STEAM"), SaveCounts{20, 20, 20});
-    const std::uint64_t offset = c.offset_kind == 0 ? s.players_layout.uid : s.players_layout.dob;
+    const std::uint64_t offset = c.offset_kind == 0 ? s.player_offsets.uid : s.player_offsets.dob;
     s.put(s.players[5], offset, c.value);
     EXPECT_EQ(named(checks_of(s), "players").passed, 20 - c.failing);
   }
@@ -164,7 +164,7 @@ TEST(LayoutChecks, StaffAtTheThresholdAndOnePast) {
     const std::uint64_t id = testing::staff_id_offset(process::GameRelease::Fm24);
     s.put(s.staff[0], id, std::uint32_t{0});
     // Base year 2023: born in 2025 is too late.
-    if (failing == 2) s.put(s.staff[19], s.staff_layout_.dob, date_word(2025, 10));
+    if (failing == 2) s.put(s.staff[19], s.staff_offsets.dob, date_word(2025, 10));
     const LayoutCheck staff = named(checks_of(s), "staff");
     EXPECT_EQ(staff.sampled, 20u);
     EXPECT_EQ(staff.passed, 20 - failing);
@@ -177,7 +177,7 @@ TEST(LayoutChecks, ClubsAtTheThresholdAndOnePast) {
   for (const std::uint64_t failing : {1u, 2u}) {
     SCOPED_TRACE(failing);
     GoodSave s(build_named("FM27_STEAM"), SaveCounts{20, 20, 20});
-    const fixture::ClubLayout& l = s.clubs_layout;
+    const fixture::ClubLayout& l = s.club_offsets;
     // One club without names, one named only by blanks.
     s.put(s.clubs[0], l.full_name, std::uint64_t{0});
     s.put(s.clubs[0], l.name, std::uint64_t{0});
@@ -234,7 +234,7 @@ TEST(LayoutChecks, ContractsAtTheThresholdAndOnePast) {
   for (const std::uint64_t failing : {1u, 2u}) {
     SCOPED_TRACE(failing);
     GoodSave s(build_named("FM27_STEAM"), SaveCounts{20, 20, 20});
-    const testing::PlayerLayout& l = s.players_layout;
+    const testing::PlayerLayout& l = s.player_offsets;
     // Ten players without a contract are not judged.
     for (std::uint64_t i = 10; i < 20; ++i) s.put(s.players[i], l.contract_slot, std::uint64_t{0});
     // Day 0 of a year.
@@ -296,7 +296,9 @@ TEST(ContractVerdict, ExpiryAndMissingPieces) {
 
 TEST(LayoutChecks, ContractsNotApplicable) {
   GoodSave s(build_named("FM26_STEAM"), SaveCounts{20, 20, 20});
-  for (const std::uint64_t p : s.players) s.put(p, s.players_layout.contract_slot, std::uint64_t{0});
+  for (const std::uint64_t p : s.players) {
+    s.put(p, s.player_offsets.contract_slot, std::uint64_t{0});
+  }
   const LayoutCheck contracts = named(checks_of(s), "contracts");
   EXPECT_TRUE(contracts.ok);
   EXPECT_EQ(contracts.sampled, 0u);
@@ -310,7 +312,7 @@ TEST(LayoutChecks, ClubFinanceStopsAtTheFirstFullFinanceWithABudget) {
   // class. Club 2: no finance object. Club 3: the budget cannot be read. Club 4 passes.
   s.save.place_le(s.finances[0] + testing::kTransferBudget, std::uint32_t{0x80000000});
   s.save.place_le(s.finances[1], s.save.full_finance_class() + 0x100);
-  s.put(s.clubs[2], s.clubs_layout.finance_slot, std::uint64_t{0});
+  s.put(s.clubs[2], s.club_offsets.finance_slot, std::uint64_t{0});
   fixture::FakeProcessApi api;
   const process::AttachedGame game = s.save.attach_fake(api);
   api.process(4242).fail_reads_at(s.finances[3] + testing::kTransferBudget);
@@ -324,7 +326,7 @@ TEST(LayoutChecks, ClubFinanceStopsAtTheFirstFullFinanceWithABudget) {
 
   // With clubs 1 and 2 mended, the budget's error comes first.
   s.save.place_le(s.finances[1], s.save.full_finance_class());
-  s.put(s.clubs[2], s.clubs_layout.finance_slot, s.finances[2]);
+  s.put(s.clubs[2], s.club_offsets.finance_slot, s.finances[2]);
   fixture::FakeProcessApi api2;
   const process::AttachedGame game2 = s.save.attach_fake(api2);
   api2.process(4242).fail_reads_at(s.finances[1] + testing::kTransferBudget);

@@ -127,8 +127,8 @@ TEST(ValidateLayout, APinnedGameOnlyWarns) {
   const process::RecordedBuild& build = build_named("FM27_GAMEPASS");
   GoodSave s(build, SaveCounts{20, 20, 20});
   for (const std::uint64_t club : {s.clubs[0], s.clubs[9]}) {
-    s.put(club, s.clubs_layout.full_name, std::uint64_t{0});
-    s.put(club, s.clubs_layout.name, std::uint64_t{0});
+    s.put(club, s.club_offsets.full_name, std::uint64_t{0});
+    s.put(club, s.club_offsets.name, std::uint64_t{0});
   }
   fixture::FakeProcessApi api;
   AttachedGame game = s.save.attach_fake(api, kPid);
@@ -165,7 +165,9 @@ TEST(ValidateLayout, AScannedMapIsNamedScanned) {
 
   // The same map failing: the only recorded build of the release fails the quick check (its
   // words are not in this module), so one line, for the scanned map.
-  for (std::uint64_t i = 0; i < 2; ++i) s.put(s.staff[i * 5], s.staff_layout_.dob, std::uint32_t{0});
+  for (std::uint64_t i = 0; i < 2; ++i) {
+    s.put(s.staff[i * 5], s.staff_offsets.dob, std::uint32_t{0});
+  }
   fixture::FakeProcessApi api2;
   AttachedGame broken = s.save.attach_fake(api2, kPid);
   const auto failed = validate_layout(broken, sleeps.fn());
@@ -188,14 +190,15 @@ TEST(ValidateLayout, TheInstalledRecordedBuildIsNotTriedAgain) {
   // The Game Pass map itself fails; the other two builds of the release are not in the module.
   const process::RecordedBuild& build = build_named("FM27_GAMEPASS");
   GoodSave s(build, SaveCounts{20, 20, 20});
-  for (std::uint64_t i = 0; i < 2; ++i) s.put(s.players[i], s.players_layout.ca, std::uint16_t{0});
+  for (std::uint64_t i = 0; i < 2; ++i) s.put(s.players[i], s.player_offsets.ca, std::uint16_t{0});
   fixture::FakeProcessApi api;
   AttachedGame game = s.save.attach_fake(api, kPid);
   unpin(game, build, process::Storefront::GamePass);
   Sleeps sleeps;
   const auto result = validate_layout(game, sleeps.fn());
   ASSERT_FALSE(result);
-  EXPECT_EQ(result.error(), "Layout validation failed (players): FM27_GAMEPASS: " + summary_of(game));
+  EXPECT_EQ(result.error(),
+            "Layout validation failed (players): FM27_GAMEPASS: " + summary_of(game));
   EXPECT_TRUE(sleeps.taken.empty());
 }
 
