@@ -1,5 +1,7 @@
 #include "core/text.hpp"
 
+#include "core/unicode.hpp"
+
 #include <fmt/format.h>
 
 namespace velquor {
@@ -141,47 +143,7 @@ std::u16string utf8_to_utf16(std::string_view text) {
   return out;
 }
 
-namespace {
-
-char32_t lower_cp(char32_t cp) {
-  if (cp >= 'A' && cp <= 'Z') return cp + 32;
-  if ((cp >= 0xC0 && cp <= 0xDE) && cp != 0xD7) return cp + 32;  // Latin-1 letters
-  if (cp >= 0x100 && cp <= 0x17F) {                                // Latin Extended-A pairs
-    if (cp == 0x130) return 'i';
-    if ((cp >= 0x139 && cp <= 0x148) || (cp >= 0x179 && cp <= 0x17E)) {
-      return (cp % 2 == 1) ? cp + 1 : cp;
-    }
-    if (cp == 0x178) return 0xFF;
-    if (cp != 0x138 && cp != 0x149 && cp != 0x17F) return (cp % 2 == 0) ? cp + 1 : cp;
-    return cp;
-  }
-  if (cp >= 0x391 && cp <= 0x3AB && cp != 0x3A2) return cp + 32;  // Greek
-  if (cp >= 0x410 && cp <= 0x42F) return cp + 32;                 // Cyrillic
-  if (cp >= 0x400 && cp <= 0x40F) return cp + 80;
-  return cp;
-}
-
-}  // namespace
-
-std::string to_lower_utf8(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  std::size_t i = 0;
-  while (i < text.size()) {
-    char32_t cp = 0;
-    bool incomplete = false;
-    std::size_t prefix = 0;
-    const std::size_t n = decode_one(text, i, cp, incomplete, prefix);
-    if (n == 0) {
-      out.push_back(text[i]);
-      ++i;
-      continue;
-    }
-    append_utf8(out, lower_cp(cp));
-    i += n;
-  }
-  return out;
-}
+std::string to_lower_utf8(std::string_view text) { return unicode_lower(text); }
 
 std::string to_lower_ascii(std::string_view text) {
   std::string out(text);

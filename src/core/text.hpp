@@ -22,8 +22,7 @@ std::u16string utf8_to_utf16(std::string_view text);
 // from index I".
 std::optional<std::string> utf8_error(std::string_view bytes);
 
-// Lower-cases a UTF-8 text. ASCII and the Latin-1 supplement / Latin Extended-A letters are
-// folded, which covers every executable and module name the editor compares.
+// Lower-cases a UTF-8 text by the Unicode lower-case mapping; broken bytes stay as they are.
 std::string to_lower_utf8(std::string_view text);
 
 // Lower-cases ASCII letters only.

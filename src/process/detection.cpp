@@ -10,7 +10,7 @@
 #include "core/text.hpp"
 #include "process/memory.hpp"
 #include "process/pe_version.hpp"
-#include "process/unicode_case.hpp"
+#include "core/unicode.hpp"
 
 namespace velquor::process {
 
@@ -135,26 +135,6 @@ std::optional<GameRelease> release_from_path(std::string_view path) {
     start = end + 1;
   }
   return std::nullopt;
-}
-
-std::string_view trim_white_space(std::string_view text) {
-  while (!text.empty()) {
-    const auto c = decode_utf8_at(text, 0);
-    if (!c || !is_unicode_white_space(c->cp)) break;
-    text.remove_prefix(c->length);
-  }
-  while (!text.empty()) {
-    // The last character starts at most three bytes before the end.
-    std::size_t start = text.size() - 1;
-    while (start > 0 && text.size() - start < 4 &&
-           (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80) {
-      --start;
-    }
-    const auto c = decode_utf8_at(text, start);
-    if (!c || start + c->length != text.size() || !is_unicode_white_space(c->cp)) break;
-    text.remove_suffix(c->length);
-  }
-  return text;
 }
 
 // The report's verdict on the version resource of the selected module.

@@ -15,48 +15,12 @@ constexpr std::uint16_t kMaxAbility = 200;
 // PA holds -200..-1 as signed 16 bits for a ranged potential.
 constexpr std::uint16_t kMinNegativePa = 65'336;
 
-bool is_white_space(char32_t cp) {
-  if ((cp >= 0x09 && cp <= 0x0D) || cp == 0x20 || cp == 0x85 || cp == 0xA0) return true;
-  if (cp == 0x1680 || (cp >= 0x2000 && cp <= 0x200A)) return true;
-  return cp == 0x2028 || cp == 0x2029 || cp == 0x202F || cp == 0x205F || cp == 0x3000;
-}
-
 bool in_ability_range(std::uint16_t value) { return value >= 1 && value <= kMaxAbility; }
 
 }  // namespace
 
 bool meets_share(std::uint64_t passed, std::uint64_t sampled, std::uint8_t percent) {
   return sampled > 0 && static_cast<U128>(passed) * 100 >= static_cast<U128>(sampled) * percent;
-}
-
-bool is_blank_text(std::string_view text) {
-  std::size_t at = 0;
-  while (at < text.size()) {
-    const auto lead = static_cast<unsigned char>(text[at]);
-    std::size_t len = 0;
-    char32_t cp = 0;
-    if (lead < 0x80) {
-      len = 1;
-      cp = lead;
-    } else if (lead >= 0xC0 && lead < 0xE0) {
-      len = 2;
-      cp = lead & 0x1Fu;
-    } else if (lead >= 0xE0 && lead < 0xF0) {
-      len = 3;
-      cp = lead & 0x0Fu;
-    } else {
-      return false;  // four-byte sequences hold no white space; broken bytes are not blank
-    }
-    if (at + len > text.size()) return false;
-    for (std::size_t k = 1; k < len; ++k) {
-      const auto b = static_cast<unsigned char>(text[at + k]);
-      if ((b & 0xC0) != 0x80) return false;
-      cp = (cp << 6) | (b & 0x3Fu);
-    }
-    if (!is_white_space(cp)) return false;
-    at += len;
-  }
-  return true;
 }
 
 std::vector<bool> identity_flags(std::span<const IdentitySample> samples,

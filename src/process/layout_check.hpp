@@ -9,7 +9,11 @@
 #include <string_view>
 #include <vector>
 
+#include "core/unicode.hpp"
+
 namespace velquor::process {
+
+using velquor::is_blank_text;
 
 // The check names, in the order the checks run.
 inline constexpr std::string_view kCheckPlayers = "players";
@@ -59,8 +63,6 @@ std::vector<bool> identity_flags(std::span<const IdentitySample> samples,
 // PA 1..200 or -200..-1; ok at 95 per cent.
 LayoutCheck check_players(std::span<const PlayerSample> samples, std::uint16_t base_year);
 
-// True when the text is empty or holds only Unicode white space.
-bool is_blank_text(std::string_view text);
 
 // "players 250/256 (97%, need 95%)", one line per check joined by "\n", the detail after " — ".
 std::string validation_summary(std::span<const LayoutCheck> checks);

@@ -7,6 +7,7 @@
 
 #include <fmt/format.h>
 
+#include "core/unicode.hpp"
 #include "process/pe_reader.hpp"
 #include "process/platform/files.hpp"
 
@@ -14,33 +15,7 @@ namespace velquor::process {
 
 namespace {
 
-bool is_space_or_nul(char32_t cp) {
-  if (cp == 0 || (cp >= 0x09 && cp <= 0x0D) || cp == 0x20 || cp == 0x85 || cp == 0xA0) return true;
-  if (cp == 0x1680 || (cp >= 0x2000 && cp <= 0x200A)) return true;
-  return cp == 0x2028 || cp == 0x2029 || cp == 0x202F || cp == 0x205F || cp == 0x3000;
-}
-
-// The code point of the UTF-8 sequence text[at, at + len); none when it is not one.
-std::optional<char32_t> decode(std::string_view text, std::size_t at, std::size_t len) {
-  const auto b0 = static_cast<unsigned char>(text[at]);
-  if (len == 1) return b0 < 0x80 ? std::optional<char32_t>(b0) : std::nullopt;
-  const unsigned char lead_mask = len == 2 ? 0x1F : len == 3 ? 0x0F : 0x07;
-  char32_t cp = b0 & lead_mask;
-  for (std::size_t k = 1; k < len; ++k) {
-    const auto b = static_cast<unsigned char>(text[at + k]);
-    if ((b & 0xC0) != 0x80) return std::nullopt;
-    cp = (cp << 6) | (b & 0x3F);
-  }
-  return cp;
-}
-
-std::size_t sequence_length(unsigned char lead) {
-  if (lead < 0x80) return 1;
-  if (lead >= 0xC0 && lead < 0xE0) return 2;
-  if (lead >= 0xE0 && lead < 0xF0) return 3;
-  if (lead >= 0xF0 && lead < 0xF8) return 4;
-  return 0;
-}
+bool is_space_or_nul(char32_t cp) { return cp == 0 || is_unicode_white_space(cp); }
 
 char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
 
@@ -119,28 +94,7 @@ Result<VersionIdentity> identity_of(ByteView image) {
 }  // namespace
 
 std::string trim_version_value(std::string_view text) {
-  // From the front: whole code points while they are blanks.
-  while (!text.empty()) {
-    const std::size_t len = sequence_length(static_cast<unsigned char>(text.front()));
-    if (len == 0 || len > text.size()) break;
-    const auto cp = decode(text, 0, len);
-    if (!cp || !is_space_or_nul(*cp)) break;
-    text.remove_prefix(len);
-  }
-  // From the back: find where the last code point starts.
-  while (!text.empty()) {
-    std::size_t start = text.size() - 1;
-    while (start > 0 && text.size() - start < 4 &&
-           (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80) {
-      --start;
-    }
-    const std::size_t len = text.size() - start;
-    if (sequence_length(static_cast<unsigned char>(text[start])) != len) break;
-    const auto cp = decode(text, start, len);
-    if (!cp || !is_space_or_nul(*cp)) break;
-    text.remove_suffix(len);
-  }
-  return std::string(text);
+  return std::string(trim_unicode(text, &is_space_or_nul));
 }
 
 Result<VersionIdentity> version_identity_from_image(ByteView image, std::string_view name) {

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "core/sample.hpp"
+#include "core/unicode.hpp"
 #include "fields/live_access.hpp"
 #include "process/module_arrays.hpp"
 #include "process/readers.hpp"
@@ -186,7 +187,7 @@ LayoutCheck check_club_array(const AttachedGame& game, const ReleaseSchema& sche
       continue;
     }
     const auto named = [](const std::optional<std::string>& text) {
-      return text && !process::is_blank_text(*text);
+      return text && !is_blank_text(*text);
     };
     if (named(club->full_name) || named(club->name)) ++passed;
   }

@@ -1,7 +1,7 @@
 // The Unicode facts build detection compares folder names with: the lower-case table over every
 // code point, the White_Space property and the UTF-8 decoder's refusals.
 
-#include "process/unicode_case.hpp"
+#include "core/unicode.hpp"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@
 
 #include "core/text.hpp"
 
-namespace velquor::process {
+namespace velquor {
 namespace {
 
 std::string utf8(char32_t cp) {
@@ -101,4 +101,4 @@ TEST(DecodeUtf8, RefusesWhatIsNotUtf8) {
 }
 
 }  // namespace
-}  // namespace velquor::process
+}  // namespace velquor

@@ -1,11 +1,11 @@
-#include "process/unicode_case.hpp"
+#include "core/unicode.hpp"
 
 #include <algorithm>
 #include <cstdint>
 
 #include "core/text.hpp"
 
-namespace velquor::process {
+namespace velquor {
 
 namespace {
 
@@ -263,4 +263,71 @@ void append_unicode_lower(std::string& out, char32_t cp) {
   append_utf8(out, cp);
 }
 
-}  // namespace velquor::process
+std::string unicode_lower(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size();) {
+    const auto c = decode_utf8_at(text, i);
+    if (!c) {
+      out.push_back(text[i]);
+      ++i;
+      continue;
+    }
+    append_unicode_lower(out, c->cp);
+    i += c->length;
+  }
+  return out;
+}
+
+std::string_view trim_unicode(std::string_view text, bool (*trimmed)(char32_t)) {
+  while (!text.empty()) {
+    const auto c = decode_utf8_at(text, 0);
+    if (!c || !trimmed(c->cp)) break;
+    text.remove_prefix(c->length);
+  }
+  while (!text.empty()) {
+    // The last character starts at most three bytes before the end.
+    std::size_t start = text.size() - 1;
+    while (start > 0 && text.size() - start < 4 &&
+           (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80) {
+      --start;
+    }
+    const auto c = decode_utf8_at(text, start);
+    if (!c || start + c->length != text.size() || !trimmed(c->cp)) break;
+    text.remove_suffix(c->length);
+  }
+  return text;
+}
+
+std::string_view trim_white_space(std::string_view text) {
+  return trim_unicode(text, &is_unicode_white_space);
+}
+
+bool is_blank_text(std::string_view text) {
+  for (std::size_t i = 0; i < text.size();) {
+    const auto c = decode_utf8_at(text, i);
+    if (!c || !is_unicode_white_space(c->cp)) return false;
+    i += c->length;
+  }
+  return true;
+}
+
+std::vector<std::string_view> white_space_words(std::string_view text) {
+  std::vector<std::string_view> words;
+  std::size_t start = std::string_view::npos;
+  for (std::size_t i = 0; i < text.size();) {
+    const auto c = decode_utf8_at(text, i);
+    const std::size_t length = c ? c->length : 1;
+    if (c && is_unicode_white_space(c->cp)) {
+      if (start != std::string_view::npos) words.push_back(text.substr(start, i - start));
+      start = std::string_view::npos;
+    } else if (start == std::string_view::npos) {
+      start = i;
+    }
+    i += length;
+  }
+  if (start != std::string_view::npos) words.push_back(text.substr(start));
+  return words;
+}
+
+}  // namespace velquor
