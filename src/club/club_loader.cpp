@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 
 #include "core/bytes.hpp"
+#include "core/unicode.hpp"
 #include "fields/live_access.hpp"
 #include "fields/schema.hpp"
 #include "person/game_structures.hpp"
@@ -69,33 +70,6 @@ std::optional<std::uint64_t> resolve(const process::AttachedGame& game,
                                      std::string_view name) {
   return fields::resolve_field_address(game, club, name, schema.club_relations,
                                        fields::identity_offset);
-}
-
-// The White_Space characters of Unicode.
-bool is_white_space(char32_t c) {
-  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
-         c == 0x3000;
-}
-
-// Whether a UTF-8 text holds a character that is not white space.
-bool has_visible_character(std::string_view text) {
-  for (std::size_t i = 0; i < text.size();) {
-    const auto b0 = static_cast<unsigned char>(text[i]);
-    const std::size_t length = b0 < 0x80           ? 1
-                               : (b0 >> 5) == 0x6  ? 2
-                               : (b0 >> 4) == 0xE  ? 3
-                               : (b0 >> 3) == 0x1E ? 4
-                                                   : 1;
-    if (i + length > text.size()) return true;
-    char32_t c = length == 1 ? b0 : (b0 & (0x7Fu >> length));
-    for (std::size_t k = 1; k < length; ++k) {
-      c = (c << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3Fu);
-    }
-    if (!is_white_space(c)) return true;
-    i += length;
-  }
-  return false;
 }
 
 // The own fields every built-in catalogue maps: a load cannot go on without them.
@@ -164,7 +138,7 @@ Result<ClubProfile> load_club_profile(const process::AttachedGame& game, std::ui
         read_relation(game, *schema, resolve(game, *schema, address, "nation"), "nation");
     if (nation.image) {
       auto text = text_in_image(game, *nation.image, nation_def);
-      if (text && has_visible_character(*text)) profile.nation = std::move(text);
+      if (text && !is_blank_text(*text)) profile.nation = std::move(text);
     }
   }
 

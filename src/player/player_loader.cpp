@@ -9,6 +9,7 @@
 #include "core/text.hpp"
 #include "fields/details_layouts.hpp"
 #include "fields/live_access.hpp"
+#include "person/display_name.hpp"
 #include "person/game_structures.hpp"
 #include "person/person_languages.hpp"
 #include "process/readers.hpp"
@@ -52,45 +53,6 @@ std::uint64_t image_pointer(const fields::ReleaseSchema& schema, ByteView image,
   const fields::FieldDef* def = fields::find_field(schema, key);
   if (def == nullptr || def->location != fields::FieldLocation::Own) return 0;
   return load_le<std::uint64_t>(image, def->offset).value_or(0);
-}
-
-bool is_white_space(char32_t c) {
-  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F ||
-         c == 0x205F || c == 0x3000;
-}
-
-// The code point starting at text[i] and its length in bytes; a byte that starts no valid
-// sequence counts as one non-space character.
-std::pair<char32_t, std::size_t> next_code_point(std::string_view text, std::size_t i) {
-  const auto b0 = static_cast<unsigned char>(text[i]);
-  std::size_t length = b0 < 0x80 ? 1 : (b0 >> 5) == 0x6 ? 2 : (b0 >> 4) == 0xE ? 3
-                                       : (b0 >> 3) == 0x1E ? 4 : 0;
-  if (length == 0 || i + length > text.size()) return {0xFFFD, 1};
-  char32_t c = length == 1 ? char32_t{b0} : static_cast<char32_t>(b0 & (0x7Fu >> length));
-  for (std::size_t k = 1; k < length; ++k) {
-    const auto b = static_cast<unsigned char>(text[i + k]);
-    if ((b & 0xC0) != 0x80) return {0xFFFD, 1};
-    c = (c << 6) | (b & 0x3F);
-  }
-  return {c, length};
-}
-
-std::vector<std::string_view> words_of(std::string_view text) {
-  std::vector<std::string_view> words;
-  std::size_t start = std::string_view::npos;
-  for (std::size_t i = 0; i < text.size();) {
-    const auto [c, length] = next_code_point(text, i);
-    if (is_white_space(c)) {
-      if (start != std::string_view::npos) words.push_back(text.substr(start, i - start));
-      start = std::string_view::npos;
-    } else if (start == std::string_view::npos) {
-      start = i;
-    }
-    i += length;
-  }
-  if (start != std::string_view::npos) words.push_back(text.substr(start));
-  return words;
 }
 
 // The 64-bit word at record + the translated offset, when its 8 bytes lie in user space.
@@ -290,13 +252,6 @@ ProfileDate read_profile_date(const process::AttachedGame& game) {
 
 }  // namespace
 
-std::string short_display_name(std::string_view text) {
-  const std::vector<std::string_view> words = words_of(text);
-  if (words.empty()) return std::string(text);
-  if (words.size() == 1) return std::string(words.front());
-  return fmt::format("{} {}", words.front(), words.back());
-}
-
 std::optional<std::string> read_player_names(const process::AttachedGame& game, ByteView image) {
   const fields::ReleaseSchema* schema = person::schema_of(game);
   if (schema == nullptr) return std::nullopt;
@@ -310,11 +265,13 @@ std::optional<std::string> read_player_names(const process::AttachedGame& game, 
   if (first && last) return fmt::format("{} {}", *first, *last);
 
   if (auto full = process::read_game_string(game, image_pointer(*schema, image, "p_name"))) {
-    return short_display_name(*full);
+    return person::short_display_name(*full);
   }
   const std::uint64_t second = image_pointer(*schema, image, "p_name2");
   if (is_plausible_address(second)) {
-    if (auto full = process::read_game_string(game, second)) return short_display_name(*full);
+    if (auto full = process::read_game_string(game, second)) {
+      return person::short_display_name(*full);
+    }
   }
 
   auto first2 = name_text("p_name2_first_sub");

@@ -34,7 +34,5 @@ Result<PlayerRecordImage> read_player_record(const process::AttachedGame& game,
 // last name, else the short form of the full-name strings.
 std::optional<std::string> read_player_names(const process::AttachedGame& game, ByteView image);
 
-// The first and the last word joined by one blank; one word alone; text without words unchanged.
-std::string short_display_name(std::string_view text);
 
 }  // namespace velquor::player

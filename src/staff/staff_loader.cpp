@@ -7,14 +7,15 @@
 
 #include <fmt/format.h>
 
+#include "core/unicode.hpp"
 #include "fields/details_layouts.hpp"
 #include "fields/live_access.hpp"
 #include "fields/schema.hpp"
+#include "person/display_name.hpp"
 #include "person/game_structures.hpp"
 #include "person/person_languages.hpp"
 #include "process/memory.hpp"
 #include "process/readers.hpp"
-#include "staff/staff_words.hpp"
 
 namespace velquor::staff {
 
@@ -123,8 +124,6 @@ bool candidate_span(std::uint64_t address, std::uint64_t length) {
 
 }  // namespace
 
-std::string short_staff_name(std::string_view text) { return short_words_name(text); }
-
 Result<PlainStaffRecord> read_plain_staff_record(const process::AttachedGame& game,
                                                  std::uint64_t address) {
   const std::uint64_t block = person::human_manager_block(game, address);
@@ -153,7 +152,7 @@ std::optional<std::string> staff_display_name(const process::AttachedGame& game,
   auto last = name_text("s_name_last_sub");
   if (first && last) return fmt::format("{} {}", *first, *last);
   if (auto full = process::read_game_string(game, image_pointer(*schema, record, "s_name"))) {
-    return short_staff_name(*full);
+    return person::short_display_name(*full);
   }
   if (first) return first;
   return last;

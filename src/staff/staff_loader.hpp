@@ -41,9 +41,6 @@ Result<StaffRecord> read_staff_record(const process::AttachedGame& game, std::ui
 // The common name, else "first last", else the short form of s_name, else first or last alone.
 std::optional<std::string> staff_display_name(const process::AttachedGame& game, ByteView record);
 
-// The first and the last word of a text joined by one blank, split at Unicode white space; one
-// word alone; a text without words unchanged.
-std::string short_staff_name(std::string_view text);
 
 Result<StaffProfile> load_staff_profile(const process::AttachedGame& game, std::uint64_t address,
                                         std::uint64_t index);
