@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets with clang and runs each briefly from its seed corpus.
+# Builds the libFuzzer targets with clang and runs each briefly (the module-file reader from its
+# seed corpus, the record loaders from nothing).
 # Usage: scripts/fuzz.sh [seconds per target, default 60]
 # VELQUOR_FUZZ_CXX picks the compiler (default clang++-19: older clang cannot compile the
 # standard library's <expected>); VELQUOR_FUZZ_BUILD the build folder (default build/fuzz).
@@ -14,13 +15,20 @@ if ! command -v "$cxx" >/dev/null; then
   exit 1
 fi
 
+# Tests stay on: the game-memory target drives the loaders through the test fixture's fake.
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER="$cxx" \
-  -DVELQUOR_FUZZ=ON -DVELQUOR_BUILD_TESTS=OFF
-cmake --build "$build" --target fuzz_pe_version
+  -DVELQUOR_FUZZ=ON -DVELQUOR_BUILD_TESTS=ON
+cmake --build "$build" --target fuzz_pe_version fuzz_record_loaders
 
-# New inputs go to a corpus of their own; the seeds stay as they were built.
+mkdir -p "$build/crashes"
+# New inputs go to corpora of their own; the seeds stay as they were built.
 corpus="$build/corpus/pe_version"
-mkdir -p "$corpus" "$build/crashes"
+mkdir -p "$corpus"
 "$build/tests/fuzz/fuzz_pe_version" -max_total_time="$seconds" -max_len=65536 \
   -dict=tests/fuzz/pe_version.dict -artifact_prefix="$build/crashes/" -print_final_stats=1 \
   "$corpus" "$build/tests/fuzz/seeds/pe_version"
+
+corpus="$build/corpus/record_loaders"
+mkdir -p "$corpus"
+"$build/tests/fuzz/fuzz_record_loaders" -max_total_time="$seconds" -max_len=16384 \
+  -artifact_prefix="$build/crashes/" -print_final_stats=1 "$corpus"
