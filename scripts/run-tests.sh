@@ -33,5 +33,9 @@ trap stop_wine EXIT
 trap 'stop_wine; exit 143' INT TERM
 stop_wine
 timeout 120 "$wineserver" -p
-timeout 600 "$wine" cmd /c exit
+# The first program lays a new prefix out; what Wine says meanwhile is kept for a failure.
+if ! timeout 600 "$wine" cmd /c exit >build/windows/wine-boot.log 2>&1; then
+  cat build/windows/wine-boot.log >&2
+  exit 1
+fi
 timeout --kill-after=30 1200 ctest --preset windows -j "$(nproc)"

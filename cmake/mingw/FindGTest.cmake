@@ -1,6 +1,6 @@
 # GoogleTest for the MinGW build, compiled from the sources Debian's googletest package installs
-# in /usr/src/googletest. Gives (its own sources name most of them) the targets GTest::gtest, GTest::gtest_main, GTest::gmock and
-# GTest::gmock_main, as the system's packages do on Linux.
+# in /usr/src/googletest. Gives the targets GTest::gtest, GTest::gtest_main, GTest::gmock and
+# GTest::gmock_main, as the system's packages do on Linux (GoogleTest's own build names most).
 if(NOT TARGET GTest::gtest)
   set(_velquor_gtest_source /usr/src/googletest)
   if(NOT EXISTS ${_velquor_gtest_source}/CMakeLists.txt)

@@ -22,12 +22,9 @@
 #include "player/player_profile.hpp"
 #include "process/builds.hpp"
 #include "process/detection.hpp"
+#include "search_lists/search_lists.hpp"
 #include "staff/staff_profile.hpp"
 #include "write_tracker/submitted_write.hpp"
-
-namespace velquor::search_lists {
-struct SearchLists;
-}
 
 namespace velquor::bridge {
 
@@ -40,7 +37,7 @@ struct SaveCounts {
 };
 
 // The search lists as both threads hold them: built once, then only read.
-using SharedSearchLists = std::shared_ptr<const search_lists::SearchLists>;
+using search_lists::SharedSearchLists;
 
 // From the interface to the worker, in the order of the variant.
 struct Command {

@@ -16,11 +16,7 @@
 namespace velquor::bridge {
 
 // One entity array: its first element's address and its element count; (0, 0) when unreadable.
-struct ArraySnapshot {
-  std::uint64_t begin = 0;
-  std::uint64_t count = 0;
-  friend bool operator==(const ArraySnapshot&, const ArraySnapshot&) = default;
-};
+using search_lists::ArraySnapshot;
 
 struct SaveProbe {
   // The first min(clubs count, 8) club pointers in array order; empty when unreadable. Two saves
@@ -31,6 +27,7 @@ struct SaveProbe {
   ArraySnapshot clubs;
 
   SaveCounts counts() const { return SaveCounts{humans.count, staff.count, clubs.count}; }
+  search_lists::SaveArrays arrays() const { return {humans, staff, clubs}; }
   friend bool operator==(const SaveProbe&, const SaveProbe&) = default;
 };
 

@@ -22,8 +22,7 @@ struct WriteGateState {
   bool policy_writes_enabled = false;
 };
 
-inline constexpr std::string_view kWriteNoSession =
-    "Não é possível gravar: nenhum processo ligado";
+inline constexpr std::string_view kWriteNoSession = "Não é possível gravar: nenhum processo ligado";
 inline constexpr std::string_view kWriteScannedMap =
     "Não é possível gravar: os endereços desta versão foram achados por varredura, então ela é só "
     "leitura";

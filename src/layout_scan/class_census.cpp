@@ -1,6 +1,7 @@
 #include "layout_scan/class_census.hpp"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <limits>
@@ -12,6 +13,7 @@
 #include "core/sample.hpp"
 #include "fields/live_access.hpp"
 #include "process/module_arrays.hpp"
+#include "process/read_cache.hpp"
 #include "process/readers.hpp"
 #include "process/word_reads.hpp"
 
@@ -62,69 +64,58 @@ std::optional<std::uint64_t> module_class(const AttachedGame& game,
   return *word - game.module_base;
 }
 
-// Whether every money field of each finance object is plausible. The fields of one object are
-// fetched as one block; an object whose block does not read whole is read field by field, so the
-// verdict is the one of a read per field.
+// Whether every money field of each finance object is plausible, each field read on its own
+// (all in one batch).
 std::vector<bool> money_verdicts(const AttachedGame& game, std::span<const std::uint64_t> finances,
                                  std::span<const MoneyField> money) {
   std::vector<bool> verdicts(finances.size(), false);
-  std::uint64_t lo = kU64Max;
-  std::uint64_t hi = 0;
-  for (const MoneyField& field : money) {
-    lo = std::min(lo, field.offset);
-    hi = std::max(hi, field.offset);
-  }
-  const auto field_address = [](std::uint64_t finance,
-                                std::uint64_t offset) -> std::optional<std::uint64_t> {
-    if (finance > kU64Max - offset) return std::nullopt;
-    const std::uint64_t address = finance + offset;
-    if (address < process::kPointerMin || address > kLastU32Address) return std::nullopt;
-    return address;
-  };
-  // Objects whose every field may be read; the others are implausible without reading.
-  std::vector<std::size_t> readable;
-  std::vector<std::uint64_t> starts;
-  for (std::size_t i = 0; i < finances.size(); ++i) {
-    const bool all = std::all_of(money.begin(), money.end(), [&](const MoneyField& field) {
-      return field_address(finances[i], field.offset).has_value();
-    });
-    if (!all) continue;
-    readable.push_back(i);
-    starts.push_back(finances[i] + lo);
-  }
-  const auto judge = [&](std::size_t i, const auto& word_of) {
-    for (std::size_t f = 0; f < money.size(); ++f) {
-      const std::optional<std::uint32_t> word = word_of(f);
-      if (!word || !money_word_plausible(*word, money[f].kind)) return;
-    }
-    verdicts[i] = true;
-  };
-  const process::BlockBatch blocks = process::read_block_batch(game, starts, hi - lo + 4);
-  std::vector<std::size_t> piecewise;
-  for (std::size_t k = 0; k < readable.size(); ++k) {
-    if (!blocks.read[k]) {
-      piecewise.push_back(readable[k]);
-      continue;
-    }
-    const ByteView block = blocks.block(k);
-    judge(readable[k], [&](std::size_t f) -> std::optional<std::uint32_t> {
-      return load_le_unchecked<std::uint32_t>(block.data() + (money[f].offset - lo));
-    });
-  }
   std::vector<std::uint64_t> addresses;
-  for (std::size_t i : piecewise) {
-    for (const MoneyField& field : money)
-      addresses.push_back(*field_address(finances[i], field.offset));
+  std::vector<std::size_t> owners;
+  std::vector<ValueKind> kinds;
+  for (std::size_t i = 0; i < finances.size(); ++i) {
+    bool readable = true;
+    for (const MoneyField& field : money) {
+      readable = readable && finances[i] <= kU64Max - field.offset &&
+                 finances[i] + field.offset >= process::kPointerMin &&
+                 finances[i] + field.offset <= kLastU32Address;
+    }
+    // A field that may not be read makes its club implausible without reading the others.
+    if (!readable) continue;
+    verdicts[i] = true;
+    for (const MoneyField& field : money) {
+      addresses.push_back(finances[i] + field.offset);
+      owners.push_back(i);
+      kinds.push_back(field.kind);
+    }
   }
   const process::BlockBatch words = process::read_block_batch(game, addresses, 4);
-  for (std::size_t k = 0; k < piecewise.size(); ++k) {
-    judge(piecewise[k], [&](std::size_t f) -> std::optional<std::uint32_t> {
-      const std::size_t at = k * money.size() + f;
-      if (!words.read[at]) return std::nullopt;
-      return load_le_unchecked<std::uint32_t>(words.block(at).data());
-    });
+  for (std::size_t k = 0; k < addresses.size(); ++k) {
+    if (!words.read[k] ||
+        !money_word_plausible(load_le_unchecked<std::uint32_t>(words.block(k).data()), kinds[k])) {
+      verdicts[owners[k]] = false;
+    }
   }
   return verdicts;
+}
+
+// Where a finance object's class word and money fields lie, as runs of nearby bytes: read ahead
+// in one piece each, they cost few pieces and few bytes.
+std::vector<std::pair<std::uint64_t, std::uint64_t>> finance_runs(
+    std::span<const MoneyField> money) {
+  constexpr std::uint64_t kGap = 64;
+  std::vector<std::uint64_t> offsets{0};
+  for (const MoneyField& field : money) offsets.push_back(field.offset);
+  std::sort(offsets.begin(), offsets.end());
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> runs;  // [start, end)
+  for (const std::uint64_t offset : offsets) {
+    const std::uint64_t end = offset + (offset == 0 ? 8 : 4);
+    if (!runs.empty() && offset <= runs.back().second + kGap) {
+      runs.back().second = std::max(runs.back().second, end);
+    } else {
+      runs.emplace_back(offset, end);
+    }
+  }
+  return runs;
 }
 
 std::vector<std::uint64_t> person_positions(std::uint64_t count, PersonClassKind kind) {
@@ -140,6 +131,71 @@ std::vector<std::uint64_t> person_positions(std::uint64_t count, PersonClassKind
 std::uint64_t& class_address(AttachedGame& game, PersonClassKind kind) {
   return kind == PersonClassKind::PlayerCoach ? game.build.addresses.player_coach_vtable_rva
                                               : game.build.addresses.human_manager_vtable_rva;
+}
+
+// The bytes of a person object the loaders read, with room for the class's extra block.
+std::uint64_t person_span(const AttachedGame& game, PersonClassKind kind) {
+  const fields::ReleaseSchema& schema = game.build.schema();
+  return kind == PersonClassKind::PlayerCoach
+             ? schema.player_record_size + schema.player_coach_insert_size
+             : schema.staff_record_size + schema.human_manager_block_size;
+}
+
+// Read-ahead for scoring a class: the objects' records, with room for the class's extra block,
+// then the name records and texts their name fields point to (at the plain offsets, or where the
+// class keeps them), so that the loaders' reads are served by the cache.
+void prefetch_people(process::ScopedReadCache& cache, const AttachedGame& game,
+                     PersonClassKind kind, std::span<const ClassSample> samples, bool shifted) {
+  const fields::ReleaseSchema& schema = game.build.schema();
+  const bool coach = kind == PersonClassKind::PlayerCoach;
+  std::vector<process::ReadHint> hints;
+  for (const ClassSample& sample : samples)
+    hints.push_back({sample.object, person_span(game, kind)});
+  cache.prefetch(hints);
+
+  std::vector<std::uint64_t> offsets;
+  const auto keys = coach ? std::array<std::string_view, 4>{"p_name", "p_name_first_sub",
+                                                            "p_name_last_sub", "p_name_common_sub"}
+                          : std::array<std::string_view, 4>{"s_name", "s_name_first_sub",
+                                                            "s_name_last_sub", "s_name_common_sub"};
+  for (const std::string_view key : keys) {
+    const fields::FieldDef* def = fields::find_field(schema, key);
+    if (def == nullptr || def->location != fields::FieldLocation::Own) continue;
+    std::uint64_t offset = def->offset;
+    if (shifted && coach && offset >= schema.player_coach_insert_offset) {
+      offset += schema.player_coach_insert_size;
+    } else if (shifted && !coach) {
+      offset += schema.human_manager_block_size;
+    }
+    offsets.push_back(offset);
+  }
+  // A name record's first word, or a game string's length and text.
+  constexpr std::uint64_t kStringBlock = 260;
+  constexpr std::uint64_t kNameText = 68;
+  const auto pointed = [&cache](std::uint64_t address) -> std::optional<std::uint64_t> {
+    const auto word = cache.cached(address, 8);
+    if (!word) return std::nullopt;
+    const std::uint64_t value = load_le_unchecked<std::uint64_t>(word->data());
+    if (!process::is_plausible_pointer(value)) return std::nullopt;
+    return value;
+  };
+  std::vector<std::uint64_t> names;
+  hints.clear();
+  for (const ClassSample& sample : samples) {
+    for (const std::uint64_t offset : offsets) {
+      if (sample.object > kU64Max - offset) continue;
+      if (const auto name = pointed(sample.object + offset)) {
+        names.push_back(*name);
+        hints.push_back({*name, kStringBlock});
+      }
+    }
+  }
+  cache.prefetch(hints);
+  hints.clear();
+  for (const std::uint64_t name : names) {
+    if (const auto text = pointed(name)) hints.push_back({*text, kNameText});
+  }
+  cache.prefetch(hints);
 }
 
 }  // namespace
@@ -166,7 +222,7 @@ bool money_word_plausible(std::uint32_t word, ValueKind kind) {
   return true;
 }
 
-Result<std::uint64_t> find_finance_class(const AttachedGame& game, std::uint64_t clubs_begin,
+Result<std::uint64_t> find_finance_class(AttachedGame& game, std::uint64_t clubs_begin,
                                          std::uint64_t clubs_count, Notes& notes) {
   const fields::ReleaseSchema& schema = game.build.schema();
   const std::vector<MoneyField> money = money_fields(schema);
@@ -177,12 +233,35 @@ Result<std::uint64_t> find_finance_class(const AttachedGame& game, std::uint64_t
     refs.push_back(process::ElementRef{clubs_begin, position});
   }
   const auto clubs = process::read_array_elements(game, refs, schema.club_read_size);
+  // The finance pointer of every club in one go; resolve_relation then reads it from the cache.
+  process::ScopedReadCache cache(game);
+  const auto relation =
+      std::find_if(schema.club_relations.begin(), schema.club_relations.end(),
+                   [](const fields::RelationDef& r) { return r.name == "finance"; });
+  if (relation != schema.club_relations.end() && relation->parent.empty()) {
+    std::vector<process::ReadHint> hints;
+    for (const auto& club : clubs) {
+      if (club && *club <= kU64Max - relation->pointer_offset) {
+        hints.push_back({*club + relation->pointer_offset, 8});
+      }
+    }
+    cache.prefetch(hints);
+  }
   std::vector<std::uint64_t> finances;
   for (const auto& club : clubs) {
     if (!club) continue;
     const auto finance = fields::resolve_relation(game, *club, "finance");
     if (finance && process::is_word_read_start(*finance)) finances.push_back(*finance);
   }
+  // Each finance object's class word and money fields, read ahead in a few pieces.
+  std::vector<process::ReadHint> objects;
+  const auto runs = finance_runs(money);
+  for (const std::uint64_t finance : finances) {
+    for (const auto& [start, end] : runs) {
+      if (finance <= kU64Max - start) objects.push_back({finance + start, end - start});
+    }
+  }
+  cache.prefetch(objects);
   const auto class_words = process::read_u64_batch(game, finances);
   std::vector<std::uint64_t> classified;
   std::vector<std::uint64_t> classes;
@@ -249,8 +328,9 @@ Result<std::uint64_t> find_person_class(AttachedGame& game, std::uint64_t begin,
   const std::vector<std::uint64_t> positions = person_positions(count, kind);
   std::vector<process::ElementRef> refs;
   refs.reserve(positions.size());
-  for (const std::uint64_t position : positions)
+  for (const std::uint64_t position : positions) {
     refs.push_back(process::ElementRef{begin, position});
+  }
   // A span of 8 keeps every object a valid start of an 8-byte read.
   const auto objects = process::read_array_elements(game, refs, 8);
   std::vector<ClassSample> found;
@@ -260,6 +340,11 @@ Result<std::uint64_t> find_person_class(AttachedGame& game, std::uint64_t begin,
     found.push_back(ClassSample{positions[i], *objects[i]});
     addresses.push_back(*objects[i]);
   }
+  // Each object's record comes in one piece with its class word; scoring reads it again.
+  process::ScopedReadCache cache(game);
+  std::vector<process::ReadHint> records;
+  for (const std::uint64_t object : addresses) records.push_back({object, person_span(game, kind)});
+  cache.prefetch(records);
   const auto class_words = process::read_u64_batch(game, addresses);
   std::map<std::uint64_t, std::vector<ClassSample>> classes;
   std::uint64_t total = 0;
@@ -270,8 +355,9 @@ Result<std::uint64_t> find_person_class(AttachedGame& game, std::uint64_t begin,
     }
   }
   std::uint64_t dominant = 0;
-  for (const auto& [rva, samples] : classes)
+  for (const auto& [rva, samples] : classes) {
     dominant = std::max<std::uint64_t>(dominant, samples.size());
+  }
 
   notes.push_back(fmt::format("{} census: {} classes across {} sampled objects with module vtables",
                               label, classes.size(), total));
@@ -283,6 +369,7 @@ Result<std::uint64_t> find_person_class(AttachedGame& game, std::uint64_t begin,
           fmt::format("{} gp+0x{:X}: {} samples, dominant or fewer than two", label, rva, n));
       continue;
     }
+    prefetch_people(cache, game, kind, samples, false);
     const std::uint64_t unshifted = score_person_samples(game, kind, samples);
     const std::uint64_t limit = kind == PersonClassKind::PlayerCoach ? n / 10 : 0;
     if (unshifted > limit) {
@@ -290,6 +377,7 @@ Result<std::uint64_t> find_person_class(AttachedGame& game, std::uint64_t begin,
                                   unshifted, n));
       continue;
     }
+    prefetch_people(cache, game, kind, samples, true);
     std::uint64_t& address = class_address(game, kind);
     address = rva;
     const std::uint64_t shifted = score_person_samples(game, kind, samples);

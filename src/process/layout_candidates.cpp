@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstring>
 #include <limits>
 
 #include "core/sample.hpp"
@@ -126,6 +128,15 @@ class PrefilterBatch {
   std::vector<Pending> pending_;
 };
 
+// A word of the piece: the hot loop reads every word of the module, so it takes the host's own
+// load (the game's targets are little-endian like this program's).
+static_assert(std::endian::native == std::endian::little);
+std::uint64_t word_at(const std::uint8_t* p) {
+  std::uint64_t value = 0;
+  std::memcpy(&value, p, sizeof value);
+  return value;
+}
+
 // The pair tests of one piece; `offer` takes each passing candidate in ascending location.
 template <class Offer>
 void collect_pairs(std::uint64_t rva, ByteView bytes, PairCarry& carry, Offer&& offer) {
@@ -141,10 +152,14 @@ void collect_pairs(std::uint64_t rva, ByteView bytes, PairCarry& carry, Offer&& 
   }
   const std::uint64_t first = round_up_8(rva);
   if (n >= 16 && first >= rva && first - rva <= n - 16) {
-    std::uint64_t begin = load_le_unchecked<std::uint64_t>(data + (first - rva));
+    std::uint64_t begin = word_at(data + (first - rva));
     for (std::uint64_t at = first - rva; at + 16 <= n; at += 8) {
-      const std::uint64_t end = load_le_unchecked<std::uint64_t>(data + at + 8);
-      test(rva + at, begin, end);
+      const std::uint64_t end = word_at(data + at + 8);
+      // Most words of a module are no pointers; one compare each sets them aside.
+      if (begin - kPointerMin <= kPointerMax - kPointerMin &&
+          end - kPointerMin <= kPointerMax - kPointerMin) {
+        test(rva + at, begin, end);
+      }
       begin = end;
     }
   }

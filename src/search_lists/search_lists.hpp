@@ -16,6 +16,7 @@
 #include <set>
 #include <span>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -29,6 +30,10 @@ namespace velquor::search_lists {
 inline constexpr std::uint64_t kProgressStep = 5000;
 // The staff role-rating record: one level byte per staff role, in catalogue order.
 inline constexpr std::size_t kRoleLevelCount = 15;
+// The build's error when the save was no longer the same one at its end (the clubs array's first
+// pointers changed or could not be read): lists built from a save that went away midway.
+inline constexpr std::string_view kSaveGone =
+    "o save foi fechado ou trocado no FM enquanto as listas eram lidas";
 
 struct PlayerRow {
   std::string name;  // empty when the player has none
@@ -44,6 +49,7 @@ struct PlayerRow {
   std::uint16_t birth_year = 0;
   std::uint8_t ca = 0;
   std::uint8_t pa = 0;  // a negative potential (-1 to -200) reads 255 to 56
+  friend bool operator==(const PlayerRow&, const PlayerRow&) = default;
 };
 
 struct StaffRow {
@@ -60,6 +66,7 @@ struct StaffRow {
   std::uint8_t ca = 0;
   std::uint8_t pa = 0;
   std::array<std::uint8_t, kRoleLevelCount> role_levels{};  // all 0 when unreadable
+  friend bool operator==(const StaffRow&, const StaffRow&) = default;
 };
 
 struct ClubRow {
@@ -70,6 +77,7 @@ struct ClubRow {
   std::uint64_t index = 0;  // position in the clubs array
   std::uint32_t uid = 0;
   std::uint8_t gender = 0;
+  friend bool operator==(const ClubRow&, const ClubRow&) = default;
 };
 
 // The clubs the user manages: the manager's club and every club reached through reserve teams.
@@ -86,6 +94,7 @@ struct SearchLists {
   std::optional<ManagedClubs> managed_clubs;
   // Every club row's uid to its name; the later row wins on a repeated uid.
   std::unordered_map<std::uint32_t, std::string> club_names;
+  friend bool operator==(const SearchLists&, const SearchLists&) = default;
 };
 
 // Never changed once built; the worker's reply and every page share one.
@@ -110,7 +119,9 @@ struct SaveArrays {
 // into Reply::LoadProgress. May be empty.
 using ProgressSink = std::function<void(std::uint64_t done, std::uint64_t total)>;
 
-// Builds the lists of the save; the error text is what the worker sends as Reply::ListsFailed.
+// Builds the lists of the save; the error text is what the worker sends as Reply::ListsFailed:
+// "{key} missing" or "{key} no offset" for a catalogue field the build needs, kSaveGone, or a
+// text for counts too large to hold. Unreadable elements and records are skipped.
 Result<SharedSearchLists> build_search_lists(const process::AttachedGame& game,
                                              const SaveArrays& arrays,
                                              const ProgressSink& progress);

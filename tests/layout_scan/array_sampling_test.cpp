@@ -170,13 +170,14 @@ TEST_F(SamplingTest, DerivedPairs) {
     notes.clear();
     const ArrayVerdict failed = check_derived_pair(sampler, game, true, location, notes);
     EXPECT_FALSE(failed.passed);
-    EXPECT_EQ(notes, (Strings{fmt::format(
-                         "staff gp+0x{:X}: invalid or unreadable derived pointer pair", location)}));
+    EXPECT_EQ(notes,
+              (Strings{fmt::format("staff gp+0x{:X}: invalid or unreadable derived pointer pair",
+                                   location)}));
     // A standalone test of the same location later returns the cached failure.
     notes.clear();
-    EXPECT_FALSE(
-        check_array_candidate(sampler, game, ArrayCandidate{location, save.staff.begin, 1000}, notes)
-            .passed);
+    EXPECT_FALSE(check_array_candidate(sampler, game,
+                                       ArrayCandidate{location, save.staff.begin, 1000}, notes)
+                     .passed);
     EXPECT_TRUE(notes.empty());
   }
 

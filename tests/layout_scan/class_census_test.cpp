@@ -3,9 +3,9 @@
 
 #include "layout_scan/class_census.hpp"
 
-#include <bit>
 #include <fmt/format.h>
 #include <gtest/gtest.h>
+#include <bit>
 
 #include <set>
 #include <string>
@@ -55,15 +55,15 @@ TEST(MoneyWord, Plausibility) {
       {2'000'000'001u, ValueKind::U32, false},
       {static_cast<std::uint32_t>(-2'000'000'000), ValueKind::U32, true},
       {0x80000000u, ValueKind::U32, false},
-      {bits_of(1.0f), ValueKind::U32, false},           // 0x3F800000: a float
-      {bits_of(1.0f) | 0x100u, ValueKind::U32, true},   // the same with bit 8 set
+      {bits_of(1.0f), ValueKind::U32, false},          // 0x3F800000: a float
+      {bits_of(1.0f) | 0x100u, ValueKind::U32, true},  // the same with bit 8 set
       {bits_of(0.005f) & ~0xFF0u, ValueKind::U32, true},
       {bits_of(-256.0f), ValueKind::U16, false},
       {bits_of(10'000.0f), ValueKind::TicketPrice, true},
       {bits_of(0.0f), ValueKind::TicketPrice, true},
       {bits_of(-0.5f), ValueKind::TicketPrice, false},
       {bits_of(10'000.5f), ValueKind::TicketPrice, false},
-      {0x7FC00000u, ValueKind::TicketPrice, false},     // NaN
+      {0x7FC00000u, ValueKind::TicketPrice, false},  // NaN
       {5, ValueKind::RawByte, false},
   };
   for (const Case& c : cases) {
@@ -91,9 +91,9 @@ class CensusTest : public ::testing::Test {
   }
   // Clubs [from, from + n) of the save; the first ten hold a reduced finance object.
   fixture::ArraySpan clubs(std::size_t from, std::size_t n) {
-    return b().add_pointer_array(std::vector<std::uint64_t>(
-        save.club_objects.begin() + static_cast<long>(from),
-        save.club_objects.begin() + static_cast<long>(from + n)));
+    return b().add_pointer_array(
+        std::vector<std::uint64_t>(save.club_objects.begin() + static_cast<long>(from),
+                                   save.club_objects.begin() + static_cast<long>(from + n)));
   }
   void make_implausible(std::uint64_t club) {
     b().place_le<std::uint32_t>(finance_of(club) + kBalance, (2026u << 16) | 16u);
@@ -141,8 +141,8 @@ TEST_F(CensusTest, TwoQualifyingFinanceClassesFail) {
   const std::uint64_t reduced = finance_of(save.club_objects[0]);
   b().place(reduced + 8, Bytes(2224 - 8, 0));
   const fixture::ArraySpan all = clubs(0, 40);
-  const fixture::ArraySpan pair =
-      b().add_pointer_array(std::vector<std::uint64_t>{save.club_objects[0], save.club_objects[30]});
+  const fixture::ArraySpan pair = b().add_pointer_array(
+      std::vector<std::uint64_t>{save.club_objects[0], save.club_objects[30]});
   attach();
   scan_map();
   EXPECT_EQ(find_finance_class(game, all.begin, 40, notes), kFullFinanceRva);
@@ -180,8 +180,8 @@ TEST_F(CensusTest, NoMoneyFieldsFailsAtOnce) {
   scan_map();
   fields::ReleaseSchema schema = fields::fm27_schema();
   schema.club_fields = {};
-  const process::RecordedBuild custom{"CUSTOM", {}, 0, &schema, GameRelease::Fm27,
-                                      process::Storefront::Steam};
+  const process::RecordedBuild custom{
+      "CUSTOM", {}, 0, &schema, GameRelease::Fm27, process::Storefront::Steam};
   game.build.recorded = &custom;
   const std::uint64_t reads = api.process(4242).reads_served();
   EXPECT_EQ(find_finance_class(game, save.clubs.begin, 40, notes).error(),
@@ -196,8 +196,12 @@ std::uint64_t add_coach(fixture::SaveBuilder& b, std::uint32_t uid, bool plain_i
   const auto p = fixture::scan::player_offsets(GameRelease::Fm27);
   const std::uint64_t name = b.add_name_record("Zeca");
   fixture::Record record(p.record_size);
-  record.u32(p.uid, uid).u32(p.dob, (1980u << 16) | 3u).u16(p.ca, 100).u16(p.pa, 120)
-      .ptr(p.first_name, name).ptr(p.last_name, name);
+  record.u32(p.uid, uid)
+      .u32(p.dob, (1980u << 16) | 3u)
+      .u16(p.ca, 100)
+      .u16(p.pa, 120)
+      .ptr(p.first_name, name)
+      .ptr(p.last_name, name);
   Bytes block(248, 0);
   if (plain_identity) {
     store_le<std::uint32_t>(&block[p.uid - kCoachInsert], uid + 90'000);
@@ -283,13 +287,12 @@ TEST_F(CensusTest, HumanManagerClass) {
     std::string expected;
   };
   const Case cases[] = {
-      {"one manager", 1, false, false, "human-manager gp+0x210010: 1/1 valid shifted, 0/1 unshifted",
-       "0x210010"},
+      {"one manager", 1, false, false,
+       "human-manager gp+0x210010: 1/1 valid shifted, 0/1 unshifted", "0x210010"},
       {"readable unshifted", 1, true, false,
        "human-manager gp+0x210010: 1/1 valid unshifted, exceeds limit", "no qualifying candidate"},
       {"one of twenty fails shifted", 20, false, true,
-       "human-manager gp+0x210010: 19/20 valid shifted, 0/20 unshifted",
-       "no qualifying candidate"},
+       "human-manager gp+0x210010: 19/20 valid shifted, 0/20 unshifted", "no qualifying candidate"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

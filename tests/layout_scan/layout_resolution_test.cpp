@@ -112,12 +112,18 @@ TEST_F(ResolutionTest, RecordedMapsInCandidateOrder) {
   };
   using process::GameRelease;
   const Case cases[] = {
-      {GameRelease::Fm27, Storefront::GamePass,
-       {"FM27_STEAM", "FM27_GAMEPASS_27_1", "FM27_GAMEPASS"}, "FM27_GAMEPASS_27_1"},
+      {GameRelease::Fm27,
+       Storefront::GamePass,
+       {"FM27_STEAM", "FM27_GAMEPASS_27_1", "FM27_GAMEPASS"},
+       "FM27_GAMEPASS_27_1"},
       {GameRelease::Fm27, Storefront::GamePass, {"FM27_STEAM", "FM27_GAMEPASS"}, "FM27_GAMEPASS"},
-      {GameRelease::Fm27, Storefront::Steam,
-       {"FM27_STEAM", "FM27_GAMEPASS_27_1", "FM27_GAMEPASS"}, "FM27_STEAM"},
-      {GameRelease::Fm27, Storefront::Steam, {"FM27_GAMEPASS_27_1", "FM27_GAMEPASS"},
+      {GameRelease::Fm27,
+       Storefront::Steam,
+       {"FM27_STEAM", "FM27_GAMEPASS_27_1", "FM27_GAMEPASS"},
+       "FM27_STEAM"},
+      {GameRelease::Fm27,
+       Storefront::Steam,
+       {"FM27_GAMEPASS_27_1", "FM27_GAMEPASS"},
        "FM27_GAMEPASS_27_1"},
       {GameRelease::Fm27, Storefront::Epic, {"FM27_STEAM", "FM27_GAMEPASS"}, "FM27_STEAM"},
       {GameRelease::Fm24, Storefront::Epic, {"FM24_EPIC"}, "FM24_EPIC"},

@@ -168,7 +168,8 @@ TEST(LayoutScan, FailsWithOneTextAndRestoresTheBuild) {
     std::string expected;
   };
   const Case cases[] = {
-      {"no DOS signature", {},
+      {"no DOS signature",
+       {},
        [](fixture::FakeProcess& p) { p.put_u8(fixture::kDefaultModuleBase, 0); },
        "PE section walk failed: no DOS signature at the module base"},
       {"too few humans",
@@ -184,8 +185,11 @@ TEST(LayoutScan, FailsWithOneTextAndRestoresTheBuild) {
          s.staff = 0;
          s.human_manager = false;
        },
-       {}, "staff array not found: no candidate reached 90% valid samples"},
-      {"no clubs", [](ScanSaveSpec& s) { s.clubs = 0; }, {},
+       {},
+       "staff array not found: no candidate reached 90% valid samples"},
+      {"no clubs",
+       [](ScanSaveSpec& s) { s.clubs = 0; },
+       {},
        "clubs array not found: no candidate reached 90% valid samples"},
   };
   for (const Case& c : cases) {
@@ -210,14 +214,15 @@ TEST(LayoutScan, PrefersTheHumansArrayWhoseDerivedArraysPass) {
   EXPECT_EQ(scanned.result->addresses, save.builder->addresses());
   const Strings& notes = scanned.result->notes;
   const Strings head(notes.begin(), notes.begin() + 5);
-  EXPECT_EQ(head, (Strings{
-                      "writable sections: 5 pointer pairs, 5 passed the vtable prefilter, 0 "
-                      "unreadable pages",
-                      "players gp+0x1C0000: 62/64 valid, 1200 entries (pass)",  // two player-coaches
-                      "staff gp+0x1C0048: 63/64 valid, 1000 entries (pass)",
-                      "clubs gp+0x1C01B8: invalid or unreadable derived pointer pair",
-                      "players gp+0x1C0048: 0/64 valid, 1000 entries (fail)",
-                  }));
+  EXPECT_EQ(head,
+            (Strings{
+                "writable sections: 5 pointer pairs, 5 passed the vtable prefilter, 0 "
+                "unreadable pages",
+                "players gp+0x1C0000: 62/64 valid, 1200 entries (pass)",  // two player-coaches
+                "staff gp+0x1C0048: 63/64 valid, 1000 entries (pass)",
+                "clubs gp+0x1C01B8: invalid or unreadable derived pointer pair",
+                "players gp+0x1C0048: 0/64 valid, 1000 entries (fail)",
+            }));
 }
 
 TEST(LayoutScan, EquallyRankedHumansArraysAreAmbiguousUnlessOneRanksHigher) {
@@ -312,10 +317,17 @@ TEST(LayoutScan, DateSearchOutcomes) {
   };
   const Case cases[] = {
       {"a second date word",
-       [](ScanSave& s) { s.builder->put_module(0x1B0000, Bytes{0x05, 0x00, 0xEE, 0x07}); }, {},
-       "current date not found: multiple qualifying RVAs (2 matches across 3 windows)", 0},
-      {"no date word", [](ScanSave& s) { s.builder->set_date_word(0); }, {},
-       "current date not found: no qualifying candidate (0 matches across 3 windows)", 0},
+       [](ScanSave& s) {
+         s.builder->put_module(0x1B0000, Bytes{0x05, 0x00, 0xEE, 0x07});
+       },
+       {},
+       "current date not found: multiple qualifying RVAs (2 matches across 3 windows)",
+       0},
+      {"no date word",
+       [](ScanSave& s) { s.builder->set_date_word(0); },
+       {},
+       "current date not found: no qualifying candidate (0 matches across 3 windows)",
+       0},
       {"an unreadable page",
        {},
        [](fixture::FakeProcess& p) { p.unmap(fixture::kDefaultModuleBase + 0x1B0000, 0x1000); },
@@ -363,12 +375,12 @@ TEST(DateWord, YearsAndDays) {
     bool matches;
   };
   const Case cases[] = {
-      {(2026u << 16) | 0u, true},      // base year - 1, day 0
-      {(2025u << 16) | 100u, false},   // base year - 2
-      {(2067u << 16) | 365u, true},    // base year + 40, last day
-      {(2068u << 16) | 1u, false},     // base year + 41
-      {(2027u << 16) | 366u, false},   // day 366
-      {(2027u << 16) | 0xFE00u, true}, // bits 9 to 15 are not looked at
+      {(2026u << 16) | 0u, true},       // base year - 1, day 0
+      {(2025u << 16) | 100u, false},    // base year - 2
+      {(2067u << 16) | 365u, true},     // base year + 40, last day
+      {(2068u << 16) | 1u, false},      // base year + 41
+      {(2027u << 16) | 366u, false},    // day 366
+      {(2027u << 16) | 0xFE00u, true},  // bits 9 to 15 are not looked at
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(fmt::format("0x{:08X}", c.word));
@@ -383,9 +395,9 @@ TEST(RecordClassResult, BooksFoundAndMissingClasses) {
   std::vector<std::string> missing;
   EXPECT_EQ(record_class_result("finance class", std::uint64_t{0x4CF0CC8}, notes, missing),
             0x4CF0CC8u);
-  EXPECT_EQ(record_class_result("player-coach class", fail("multiple qualifying RVAs"), notes,
-                                missing),
-            0u);
+  EXPECT_EQ(
+      record_class_result("player-coach class", fail("multiple qualifying RVAs"), notes, missing),
+      0u);
   EXPECT_EQ(notes, (Strings{"finance class: gp+0x4CF0CC8",
                             "player-coach class not found: multiple qualifying RVAs"}));
   EXPECT_EQ(missing, (Strings{"player-coach class"}));

@@ -60,10 +60,10 @@ TEST(ScanEndToEnd, ResolutionFindsThePatchedMapOfEachRelease) {
     ASSERT_TRUE(game.scan_cache.has_value());
     EXPECT_EQ(game.scan_cache->notes, on_fake->notes);
     EXPECT_TRUE(game.scan_cache->missing.empty());
-    EXPECT_EQ(process::quick_check_arrays(game),
-              (process::ArrayCounts{save.humans.count(8), save.staff.count(8), save.clubs.count(8)}));
-    EXPECT_NE(err.find(process::scan_summary(*game.scan_cache) + "\nscan took "),
-              std::string::npos)
+    EXPECT_EQ(
+        process::quick_check_arrays(game),
+        (process::ArrayCounts{save.humans.count(8), save.staff.count(8), save.clubs.count(8)}));
+    EXPECT_NE(err.find(process::scan_summary(*game.scan_cache) + "\nscan took "), std::string::npos)
         << err;
   }
 }

@@ -63,8 +63,10 @@ process::ModuleAddresses patched_map(GameRelease release) {
     case GameRelease::Fm27: {
       const std::uint64_t h = kPatchedHumans;
       // The full finance class lies 0x4D0 above the reduced one, as in the game.
-      return {h,        h + 8,    h + 0x48, h + 0x50, h + 0x1B8, h + 0x1C0,
-              h - 0x80, h - 0x56458, kReducedFinanceClassRva + 0x4D0, 0x210008, 0x210010};
+      return {h,        h + 8,       h + 0x48,
+              h + 0x50, h + 0x1B8,   h + 0x1C0,
+              h - 0x80, h - 0x56458, kReducedFinanceClassRva + 0x4D0,
+              0x210008, 0x210010};
     }
   }
   return {};
@@ -100,8 +102,8 @@ ScanSaveSpec patched_spec(GameRelease release) {
 
 ScanSave build_scan_save(const ScanSaveSpec& spec) {
   ScanSave out;
-  out.builder = std::make_unique<SaveBuilder>(*spec.recorded, spec.map, spec.module_base,
-                                              spec.heap_base);
+  out.builder =
+      std::make_unique<SaveBuilder>(*spec.recorded, spec.map, spec.module_base, spec.heap_base);
   SaveBuilder& b = *out.builder;
   const GameRelease release = spec.recorded->game;
   const std::uint64_t base = b.module_base();
@@ -127,16 +129,19 @@ ScanSave build_scan_save(const ScanSaveSpec& spec) {
     filler = b.add_player(PlayerObject{player_record(0xFFFFFF, 1990), false, {}, std::nullopt});
   }
   out.human_objects.reserve(static_cast<std::size_t>(spec.humans));
+  std::uint64_t made = 0;  // distinct records so far: every this-many-th is a player-coach
   for (std::uint64_t i = 0; i < spec.humans; ++i) {
     if (spec.distinct_humans != 0 && !distinct.contains(i)) {
       out.human_objects.push_back(filler);
       continue;
     }
     const bool coach = spec.player_coach_every != 0 &&
-                       i % spec.player_coach_every == spec.player_coach_every / 2;
+                       made++ % spec.player_coach_every == spec.player_coach_every / 2;
     out.human_objects.push_back(b.add_player(PlayerObject{
         player_record(static_cast<std::uint32_t>(i + 1), static_cast<std::uint32_t>(1990 + i % 15)),
-        coach, {}, std::nullopt}));
+        coach,
+        {},
+        std::nullopt}));
   }
   out.humans = b.set_humans(out.human_objects);
 
@@ -184,10 +189,10 @@ ScanSave build_scan_save(const ScanSaveSpec& spec) {
 process::GameBuild attach_build(const process::RecordedBuild& recorded) {
   const auto candidates = process::recorded_builds_for(recorded.game, recorded.store);
   const process::RecordedBuild* first = candidates.front();
-  return process::GameBuild{first->addresses, first,
-                            process::BuildRecognition::detected(
-                                process::DetectionQuality::MatchesRecorded),
-                            recorded.store};
+  return process::GameBuild{
+      first->addresses, first,
+      process::BuildRecognition::detected(process::DetectionQuality::MatchesRecorded),
+      recorded.store};
 }
 
 process::AttachedGame attach_fake_scan(FakeProcessApi& api, const ScanSave& save,

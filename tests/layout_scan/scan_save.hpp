@@ -50,7 +50,7 @@ struct ScanSaveSpec {
   const process::RecordedBuild* recorded = nullptr;  // release, schema and the attach's map
   process::ModuleAddresses map;                      // where the save lies; see patched_map
   std::uint64_t humans = 1'000;
-  // Every this-many-th human (from the middle of each run) is a player-coach; 0: none.
+  // Every this-many-th distinct human (from the middle of each run) is a player-coach; 0: none.
   std::uint64_t player_coach_every = 0;
   std::uint64_t staff = 1'000;
   bool human_manager = true;  // the last staff element
@@ -64,7 +64,7 @@ struct ScanSaveSpec {
   std::uint64_t heap_base = kDefaultHeapBase;
 };
 
-// The spec of a patched build of the release: its first recorded build, its patched map, and
+// The save of a patched build of the release: its first recorded build, its patched map, and
 // player-coaches where the release has the class.
 ScanSaveSpec patched_spec(process::GameRelease release);
 

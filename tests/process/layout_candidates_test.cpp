@@ -274,6 +274,16 @@ TEST_F(CandidatesTest, WalkReadsOnlyWritableDataSections) {
   EXPECT_EQ(scan.unreadable_pieces, 0u);
 }
 
+TEST_F(CandidatesTest, ModuleBoundsThatRunBackwardsReadNothing) {
+  // A module size taken from such bounds would wrap to almost 2^64 bytes to walk.
+  game.module_end = kBase - 1;
+  api.reset_calls();
+  const PairScan scan = walk({{0x1000, 0x80000000, kData}});
+  EXPECT_TRUE(scan.candidates.empty());
+  EXPECT_EQ(scan.unreadable_pieces, 0u);
+  EXPECT_EQ(api.calls().reads, 0u);
+}
+
 TEST_F(CandidatesTest, WalkBoundsOfASection) {
   const std::uint64_t begin = live_array(200);
   put_pair(0x1000, begin, 200);  // before the rounded start

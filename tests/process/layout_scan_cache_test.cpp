@@ -9,9 +9,8 @@ namespace {
 
 TEST(ScanSummary, FoundMap) {
   LayoutScanCache cache;
-  cache.outcome = ModuleAddresses{0x57037D0, 0x57037D8, 0x5703818, 0x5703820, 0x5703988,
-                                  0x5703990, 0x5703750, 0,         0x4CF0CC8, 0,
-                                  0x4CC086C};
+  cache.outcome = ModuleAddresses{0x57037D0, 0x57037D8, 0x5703818, 0x5703820, 0x5703988, 0x5703990,
+                                  0x5703750, 0,         0x4CF0CC8, 0,         0x4CC086C};
   cache.missing = {"player-coach class"};
   cache.notes = {"writable sections: 3 pointer pairs", "current date not found: x"};
   cache.quality = DetectionQuality::Partial;

@@ -73,7 +73,7 @@ fixture::SyntheticModule module_at(std::uint64_t base) {
 SyntheticGameOptions game_at_fixed_addresses() {
   SyntheticGameOptions options;
   options.modules = {module_at(kModuleBase)};
-  // Three allocations of their own, so that the middle one can be freed whole.
+  // Three 64 KiB units, each its own allocation: the middle one can be freed whole.
   for (std::uint64_t i = 0; i < 3; ++i) options.reserved.emplace_back(kHeap + i * kGranule, kGranule);
   return options;
 }

@@ -1,0 +1,121 @@
+#pragma once
+// The worker's state and its handling of one command: what the worker thread runs between two
+// receives. Kept apart from the thread so tests can drive it one command at a time.
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "bridge/messages.hpp"
+#include "bridge/policy_session.hpp"
+#include "bridge/save_gate.hpp"
+#include "core/clock.hpp"
+#include "core/result.hpp"
+#include "layout_scan/layout_resolution.hpp"
+#include "process/attached_game.hpp"
+#include "process/detection_log.hpp"
+#include "process/platform/process_api.hpp"
+#include "search_lists/search_lists.hpp"
+
+namespace velquor::bridge {
+
+// Builds the search lists of an accepted save, reporting progress as it goes.
+using ListBuilder = std::function<Result<SharedSearchLists>(
+    const process::AttachedGame&, const SaveProbe&, const search_lists::ProgressSink&)>;
+
+// Validates the attached game's map on a loaded save: an optional warning, or the failure text.
+using Validator =
+    std::function<Result<std::optional<std::string>>(process::AttachedGame&, const SleepFn&)>;
+
+// Everything the worker touches outside itself.
+struct WorkerEnv {
+  process::ProcessApi* api = nullptr;  // none: the system's backend
+  MonoClock clock;                     // none: the steady clock
+  SleepFn sleep;                       // none: really sleeping (the validation's settle pause)
+  // The local application-data folder under which the detection log lives (ostrival/logs); none:
+  // the user's own, through the process-wide log.
+  std::optional<std::filesystem::path> log_folder;
+  // A log of the caller's; wins over log_folder.
+  process::DetectionLog* log = nullptr;
+  PolicySessionCounter* policy_sessions = nullptr;  // none: the process-wide counter
+  ListBuilder build_lists;                          // none: build_search_lists
+  Validator validate;                               // none: validate_layout
+  layout_scan::ScanFn scan;                         // none: the layout scan
+};
+
+class WorkerCore {
+ public:
+  WorkerCore(ReplySender replies, bool policy_writes_enabled, WorkerEnv env = {});
+  WorkerCore(const WorkerCore&) = delete;
+  WorkerCore& operator=(const WorkerCore&) = delete;
+  ~WorkerCore();
+
+  // The worker's first increment of the policy session counter; false when it is exhausted.
+  bool start();
+
+  // Handles one command, sending all its replies; false once the worker must end (Shutdown, or
+  // the policy session counter exhausted, whose text then went to standard error).
+  bool handle(Command command);
+
+  // Drops the accepted save, then the session (closing its process handle).
+  void finish();
+
+  // --- What tests look at ---------------------------------------------------------------------
+  const std::optional<process::AttachedGame>& session() const { return session_; }
+  const std::optional<SaveProbe>& save() const { return save_; }
+  const std::optional<SaveCounts>& candidate() const { return candidate_; }
+  bool waiting_since_set() const { return wait_started_.has_value(); }
+  bool wait_notice_sent() const { return wait_notice_sent_; }
+  std::uint64_t policy_session() const { return policy_session_; }
+
+ private:
+  void send(Reply reply);
+  bool bump_policy_session();
+  void drop_session();
+  std::optional<fields::GameDate> current_date() const;
+
+  void on(Command::Attach& c);
+  void on(Command::ListProcesses& c);
+  void on(Command::LoadLists& c);
+  void on(Command::LoadPlayer& c);
+  void on(Command::LoadStaff& c);
+  void on(Command::LoadClub& c);
+  void on(Command::LoadHumanManager& c);
+  void on(Command::LoadNames& c);
+  void on(Command::PolicyPreview& c);
+  void on(Command::Write& c);
+  void on(Command::Poll& c);
+  void on(Command::Shutdown& c);
+
+  void load_manager();
+  void build_lists();
+  void poll();
+  bool validate(std::uint32_t pid);
+  bool save_gone(std::uint32_t pid);
+  void wait_notice(std::uint32_t pid);
+
+  ReplySender replies_;
+  bool policy_writes_enabled_ = false;
+  process::ProcessApi* api_ = nullptr;
+  MonoClock clock_;
+  SleepFn sleep_;
+  std::unique_ptr<process::DetectionLog> own_log_;
+  process::DetectionLog* log_ = nullptr;
+  PolicySessionCounter* counter_ = nullptr;
+  ListBuilder build_lists_;
+  Validator validate_;
+  layout_scan::ResolveEnv resolve_env_;
+
+  std::optional<process::AttachedGame> session_;
+  std::optional<SaveProbe> save_;
+  std::optional<SaveCounts> candidate_;  // the counts of the last plausible probe
+  std::optional<MonoTime> wait_started_;
+  bool wait_notice_sent_ = false;
+  std::uint64_t policy_session_ = 0;
+  bool stopped_ = false;
+};
+
+}  // namespace velquor::bridge
