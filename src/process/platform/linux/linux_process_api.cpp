@@ -112,15 +112,23 @@ PlatformResult<void> check_alive(NativeHandle handle) {
   return failure(error_of(ESRCH));
 }
 
-// One access to the memory of the handle's process. A check before keeps a dead process's ID from
-// being reached at all; the check after discards an outcome that may have come from whatever took
-// the ID over while the call ran (for a write the damage would already be done, but the ID must
-// then have been freed and handed out again within that one call).
+// Whether an access must prove the process alive before it, not only after.
+enum class Access { Read, Write };
+
+// One access to the memory of the handle's process. The check after discards an outcome that may
+// have come from whatever took the ID over while the call ran: a process that is still alive
+// after the call was alive all through it, so its ID named it the whole time. That alone makes a
+// read safe (reading another process changes nothing and its bytes are thrown away), which saves
+// a system call on the scan's and the loaders' many small reads. A write also checks before, so a
+// dead process's ID is never written to; the ID would then have to be freed and handed out again
+// within that one call.
 template <class Call>
-PlatformResult<std::size_t> guarded(NativeHandle handle, Call&& call) {
+PlatformResult<std::size_t> guarded(NativeHandle handle, Access access, Call&& call) {
   const auto pid = to_pid(handle.pid);
   if (!pid) return failure(error_of(ESRCH));
-  if (auto alive = check_alive(handle); !alive) return failure(std::move(alive.error()));
+  if (access == Access::Write) {
+    if (auto alive = check_alive(handle); !alive) return failure(std::move(alive.error()));
+  }
   const ssize_t done = call(*pid);
   const int err = errno;
   if (auto alive = check_alive(handle); !alive) return failure(std::move(alive.error()));
@@ -146,7 +154,8 @@ std::vector<PieceFault> scatter_read(pid_t pid, const NativeHandle* handle,
   };
   const auto single = [&](const ReadPiece& piece) -> PlatformResult<std::size_t> {
     if (handle != nullptr) {
-      return guarded(*handle, [&](pid_t p) { return read_one(p, piece.address, piece.out); });
+      return guarded(*handle, Access::Read,
+                     [&](pid_t p) { return read_one(p, piece.address, piece.out); });
     }
     const ssize_t got = read_one(pid, piece.address, piece.out);
     if (got < 0) return failure(access_error(errno));
@@ -178,12 +187,7 @@ std::vector<PieceFault> scatter_read(pid_t pid, const NativeHandle* handle,
     }
     if (local.empty()) break;
 
-    if (handle != nullptr) {
-      if (auto alive = check_alive(*handle); !alive) {
-        fail_from(next, alive.error());
-        break;
-      }
-    }
+    // As for a single read, the check after the call is the one that counts.
     const ssize_t got = ::process_vm_readv(pid, local.data(), local.size(), remote.data(),
                                            remote.size(), 0);
     const int err = errno;
@@ -353,7 +357,8 @@ PlatformResult<NativeHandle> LinuxProcessApi::open_process(std::uint32_t pid) {
   // Full access means memory access: a one-byte read of the never-mapped page 0 passes the
   // kernel's ptrace check (and then fails with a bad address) or is refused by it.
   std::uint8_t byte = 0;
-  auto probe = guarded(handle, [&](pid_t p) { return read_one(p, 0, std::span(&byte, 1)); });
+  auto probe = guarded(handle, Access::Read,
+                       [&](pid_t p) { return read_one(p, 0, std::span(&byte, 1)); });
   if (!probe && probe.error().code != EFAULT) {
     ::close(static_cast<int>(fd));
     return failure(std::move(probe.error()));
@@ -363,7 +368,7 @@ PlatformResult<NativeHandle> LinuxProcessApi::open_process(std::uint32_t pid) {
 
 PlatformResult<std::size_t> LinuxProcessApi::read(NativeHandle handle, std::uint64_t address,
                                                   std::span<std::uint8_t> out) {
-  return guarded(handle, [&](pid_t pid) -> ssize_t {
+  return guarded(handle, Access::Read, [&](pid_t pid) -> ssize_t {
     if (out.empty()) return 0;
     return read_one(pid, address, out);
   });
@@ -371,7 +376,7 @@ PlatformResult<std::size_t> LinuxProcessApi::read(NativeHandle handle, std::uint
 
 PlatformResult<std::size_t> LinuxProcessApi::write(NativeHandle handle, std::uint64_t address,
                                                    ByteView data) {
-  return guarded(handle, [&](pid_t pid) -> ssize_t {
+  return guarded(handle, Access::Write, [&](pid_t pid) -> ssize_t {
     if (data.empty()) return 0;
     iovec local{const_cast<std::uint8_t*>(data.data()), data.size()};
     iovec remote = remote_iovec(address, data.size());
