@@ -1,10 +1,18 @@
 #!/usr/bin/env bash
 # Installs every Debian package the build and the tests need. Does nothing when all are present.
-# Further package lists (same format) may be named as arguments.
+# With --editor only what building the editor itself needs (scripts/packages/base.txt). Further
+# package lists (same format) may be named as arguments.
 set -euo pipefail
 
-# One package a line in scripts/packages/*.txt; "#" starts a comment.
-mapfile -t packages < <(cat "$(dirname "$0")"/packages/*.txt "$@" | sed -e 's/#.*//' -e 's/[[:space:]]//g' | grep -v '^$' | sort -u)
+here="$(dirname "$0")"
+lists=("$here"/packages/*.txt)
+if [ "${1:-}" = "--editor" ]; then
+  lists=("$here/packages/base.txt")
+  shift
+fi
+
+# One package a line; "#" starts a comment.
+mapfile -t packages < <(cat "${lists[@]}" "$@" | sed -e 's/#.*//' -e 's/[[:space:]]//g' | grep -v '^$' | sort -u)
 
 missing=()
 for p in "${packages[@]}"; do
