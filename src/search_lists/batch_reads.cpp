@@ -1,6 +1,8 @@
 #include "search_lists/batch_reads.hpp"
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <array>
 #include <limits>
 #include <numeric>
@@ -72,15 +74,21 @@ std::vector<std::optional<std::uint64_t>> read_words(const process::ProcessHandl
 
 std::vector<std::optional<std::uint64_t>> read_shared_words(
     const process::ProcessHandle& process, std::span<const std::uint64_t> addresses) {
+  auto t0 = std::chrono::steady_clock::now();
   std::vector<std::uint64_t> distinct(addresses.begin(), addresses.end());
   std::sort(distinct.begin(), distinct.end());
   distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
+  auto t1 = std::chrono::steady_clock::now();
   const std::vector<std::optional<std::uint64_t>> read = read_words(process, distinct);
+  auto t2 = std::chrono::steady_clock::now();
   std::vector<std::optional<std::uint64_t>> words(addresses.size());
   for (std::size_t i = 0; i < addresses.size(); ++i) {
     const auto at = std::lower_bound(distinct.begin(), distinct.end(), addresses[i]);
     words[i] = read[static_cast<std::size_t>(at - distinct.begin())];
   }
+  auto t3 = std::chrono::steady_clock::now();
+  if (addresses.size() > 100000) std::fprintf(stderr, "  shared %zu->%zu sort %.0f read %.0f map %.0f\n", addresses.size(), distinct.size(),
+    std::chrono::duration<double>(t1-t0).count()*1000, std::chrono::duration<double>(t2-t1).count()*1000, std::chrono::duration<double>(t3-t2).count()*1000);
   return words;
 }
 

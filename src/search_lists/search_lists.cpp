@@ -10,6 +10,8 @@
 #include <utility>
 
 #include <fmt/format.h>
+#include <chrono>
+#include <cstdio>
 
 #include "fields/schema.hpp"
 #include "person/display_name.hpp"
@@ -733,8 +735,10 @@ Result<SharedSearchLists> build_lists(const process::AttachedGame& game, const S
   if (!fields) return fail(std::move(fields.error()));
 
   // Unreadable elements are skipped one by one, so a save that goes away under the build would
-  // leave lists that look complete but are not: the save is compared before and after.
+  // leave lists that look complete but are not: the save is compared before and after, by the
+  // first club pointers as the save gate tells saves apart.
   const auto sample_before = club_sample(game);
+  if (!sample_before) return fail(std::string(kSaveGone));
 
   Build build{game, *schema, *fields, progress, 0, {}};
   build.total = arrays.humans.count + arrays.staff.count + arrays.clubs.count;
@@ -743,11 +747,18 @@ Result<SharedSearchLists> build_lists(const process::AttachedGame& game, const S
   lists->staff.reserve(static_cast<std::size_t>(arrays.staff.count));
   lists->clubs.reserve(static_cast<std::size_t>(arrays.clubs.count));
 
+  auto T = [t = std::chrono::steady_clock::now()]() mutable { auto n = std::chrono::steady_clock::now(); double d = std::chrono::duration<double>(n - t).count()*1000; t = n; return d; };
+  T();
   add_players(build, arrays.humans, lists->players);
+  double a = T();
   add_staff(build, arrays.staff, arrays.humans.count, lists->staff);
+  double b = T();
   build.names.clear();
   add_clubs(build, arrays.clubs, arrays.humans.count + arrays.staff.count, lists->clubs);
+  double c = T();
   link_clubs(build, lists->players, lists->clubs);
+  double d = T();
+  std::fprintf(stderr, "players %.0f staff %.0f clubs %.0f links %.0f\n", a, b, c, d);
 
   lists->club_names.reserve(lists->clubs.size());
   for (const ClubRow& club : lists->clubs) lists->club_names.insert_or_assign(club.uid, club.name);

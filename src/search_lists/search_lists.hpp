@@ -30,8 +30,9 @@ namespace velquor::search_lists {
 inline constexpr std::uint64_t kProgressStep = 5000;
 // The staff role-rating record: one level byte per staff role, in catalogue order.
 inline constexpr std::size_t kRoleLevelCount = 15;
-// The build's error when the save was no longer the same one at its end (the clubs array's first
-// pointers changed or could not be read): lists built from a save that went away midway.
+// The build's error when the save is not the same one at its end as at its start (the clubs
+// array's first pointers changed, or could not be read at either end): lists built from a save
+// that went away midway.
 inline constexpr std::string_view kSaveGone =
     "o save foi fechado ou trocado no FM enquanto as listas eram lidas";
 

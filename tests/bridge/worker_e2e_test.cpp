@@ -95,7 +95,8 @@ TEST(WorkerEndToEnd, ASessionFromAttachToTheGameExiting) {
   r = h.run(Command::Poll{});
   ASSERT_EQ(names_of(r), (Names{"SaveReady", "HumanManagerLoaded", "LoadProgress", "ListsLoaded"}));
   EXPECT_EQ(as<Reply::SaveReady>(r[0]).counts, (SaveCounts{4'000, 1'001, 100}));
-  EXPECT_EQ(as<Reply::SaveReady>(r[0]).date, (fields::GameDate{200, build_named("FM27_GAMEPASS").schema->base_year}));
+  const std::uint16_t year = build_named("FM27_GAMEPASS").schema->base_year;
+  EXPECT_EQ(as<Reply::SaveReady>(r[0]).date, (fields::GameDate{200, year}));
   EXPECT_EQ(as<Reply::HumanManagerLoaded>(r[1]).profile.address, s.manager);
   EXPECT_EQ(as<Reply::LoadProgress>(r[2]).done, 5'000u);
   EXPECT_EQ(as<Reply::LoadProgress>(r[2]).total, 5'101u);

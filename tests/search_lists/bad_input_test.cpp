@@ -93,6 +93,7 @@ TEST(BadInput, ACatalogueWithoutAFieldTheBuildNeedsEndsItWithThatKey) {
   fixture::StaffSpec staff;
   staff.roles = std::array<std::uint8_t, 15>{9};
   save.set_staff(std::vector<std::uint64_t>{fixture::add_staff(save, fixture::fm27_staff_layout(), staff).record});
+  save.set_clubs(std::vector<std::uint64_t>{save.add(Record(8192))});
   fixture::FakeProcessApi api;
   const auto built = build_search_lists(save.attach_fake(api), arrays_of(save), {});
   ASSERT_TRUE(built) << built.error();
@@ -176,19 +177,28 @@ TEST(BadInput, TheSameSaveChangingSizeDuringTheBuildIsNoFailure) {
 }
 
 TEST(BadInput, ElementsPastWhatTheArrayStillHoldsAreSkipped) {
-  // The snapshot counts 1,000 more humans than the array holds and its tail lies in freed memory;
-  // the staff array's tail holds stale pointers to freed records.
+  // The game moved its humans and staff arrays, while the snapshot still counts 1,000 humans and
+  // 100 staff more: past the humans nothing is mapped, past the staff lie stale pointers to freed
+  // records.
   testing::MessySave save = big_save();
   fixture::FakeProcessApi api;
   const process::AttachedGame game = save.attach(api);
-  const auto expected = testing::build_per_record(game, save.arrays);
+  fixture::FakeProcess& process = api.process(4242);
+  const auto move = [&](ArraySnapshot& array, std::uint64_t to) {
+    process.put(to, process.peek(array.begin, static_cast<std::size_t>(8 * array.count)));
+    array.begin = to;
+  };
+  SaveArrays moved = save.arrays;
+  move(moved.humans, 0x480000000);
+  move(moved.staff, 0x490000000);
+  for (std::uint64_t i = 0; i < 100; ++i) {
+    process.put_u64(moved.staff.begin + 8 * (moved.staff.count + i), 0x700000000000 + 0x1000 * i);
+  }
+  const auto expected = testing::build_per_record(game, moved);
   ASSERT_TRUE(expected) << expected.error();
 
-  SaveArrays longer = save.arrays;
-  api.process(4242).unmap(save.save.humans().end, 0x10000);
+  SaveArrays longer = moved;
   longer.humans.count += 1'000;
-  const std::uint64_t stale = save.save.staff().end;
-  for (std::uint64_t i = 0; i < 100; ++i) api.process(4242).put_u64(stale + 8 * i, 0x700000000000 + 0x1000 * i);
   longer.staff.count += 100;
   const auto built = build_search_lists(game, longer, {});
   ASSERT_TRUE(built) << built.error();

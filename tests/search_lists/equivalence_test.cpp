@@ -73,3 +73,26 @@ INSTANTIATE_TEST_SUITE_P(
 
 }  // namespace
 }  // namespace velquor::search_lists::testing
+
+namespace velquor::search_lists::testing {
+namespace {
+
+TEST(Batching, TheBuildReadsInFarFewerCallsThanRecords) {
+  MessySaveSpec spec;
+  spec.build = process::recorded_build_named("FM27_STEAM");
+  spec.humans = 20'000;
+  spec.staff = 4'000;
+  const MessySave save = build_messy_save(spec);
+  fixture::FakeProcessApi api;
+  const process::AttachedGame game = save.attach(api);
+  api.reset_calls();
+  const auto built = build_search_lists(game, save.arrays, {});
+  ASSERT_TRUE(built) << built.error();
+  // Each batch of elements costs a handful of scatter reads (one per level), whatever its size;
+  // the single reads are the few the managed clubs and the save check make.
+  const auto& calls = api.calls();
+  EXPECT_LT(calls.scatter_reads + calls.reads, (spec.humans + spec.staff) / 100);
+}
+
+}  // namespace
+}  // namespace velquor::search_lists::testing

@@ -370,7 +370,7 @@ INSTANTIATE_TEST_SUITE_P(
         ProgressCase{"TwoStepsInTheHumans", 10'001, kNone, 3, 2, {{5000, 10'006}, {10'000, 10'006}}},
         ProgressCase{"The5000thElementSkipped", 5'000, 4'999, 5'000, 1, {{10'000, 10'001}}},
         ProgressCase{"StepsCountAcrossArrays", 4'000, kNone, 1'000, 4'500, {{5000, 9'500}}},
-        ProgressCase{"NoStepReached", 4'999, kNone, 0, 0, {}}),
+        ProgressCase{"NoStepReached", 4'998, kNone, 0, 1, {}}),
     [](const ::testing::TestParamInfo<ProgressCase>& param) { return param.param.what; });
 
 }  // namespace

@@ -1,0 +1,485 @@
+// The search lists built from the synthetic game process holding a large FM27 Steam save, beside
+// their baseline in the same run: copying the same record bytes (every player and staff record
+// the lists keep, the words the club rows are read from, and the three pointer arrays) out of the
+// process in the fewest calls, one scatter piece per record, as many pieces per call as the system
+// takes. The figure to read is `ratio`, the build's time over the baseline's.
+//
+// The save: `humans` players (the argument), a fifth as many staff and a fortieth as many clubs.
+// Players lie in the heap each followed by its contract, so records are not one block; every 50th
+// is a player-coach object, every 10th has a common name, every 100th only a full name (the
+// name fallback); first and last names come from pools of 5,000 and 20,000 shared name records.
+// Each player has a team (its current club) and a contract whose team is its owning club. Every
+// 100th staff member is a human-manager object; each has a role record. Each club has a full
+// finance object (its transfer budget) and a team. The last staff member is the user's manager.
+//
+// Counters: `ratio`; `reads_per_record` (scatter pieces and single reads over the records kept);
+// `calls_per_record` (platform calls: process_vm_readv takes up to IOV_MAX pieces); `peak_ratio`
+// (the worker's peak resident growth during a build over the bytes of the row images) and
+// `resident_ratio` (the lists' resident memory once built over the bytes they must keep: images,
+// texts and the rows themselves); `image_mib`.
+
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+
+#include <chrono>
+#include <climits>
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/bytes.hpp"
+#include "fixture/save_builder.hpp"
+#include "fixture/synthetic_game.hpp"
+#include "process/memory.hpp"
+#include "process/platform/process_api.hpp"
+#include "search_lists/search_lists.hpp"
+
+namespace velquor {
+namespace {
+
+using fixture::SaveBuilder;
+
+// FM27 offsets, as the game lays its records out.
+constexpr std::uint64_t kPlayerSize = 992;
+constexpr std::uint64_t kCoachInsert = 648;
+constexpr std::uint64_t kCoachBlock = 248;
+constexpr std::uint64_t kContractSize = 208;  // 196 rounded to the allocator's 16
+constexpr std::uint64_t kStaffSize = 576;
+constexpr std::uint64_t kManagerBlock = 832;
+constexpr std::uint64_t kClubSlot = 0x200;   // the club record's bytes up to its last word read
+constexpr std::uint64_t kTeamSize = 0xB0;
+constexpr std::uint64_t kFinanceSize = 0x8B0;
+constexpr std::uint64_t kClubBytesRead = 0xD0;  // uid 0xC .. name word 0xC8
+
+// Regions of the synthetic game's address space.
+constexpr std::uint64_t kPlayers = 0x1000000000;
+constexpr std::uint64_t kStaff = 0x1800000000;
+constexpr std::uint64_t kRoles = 0x1C00000000;
+constexpr std::uint64_t kClubs = 0x1E00000000;
+// Written into the game in pieces of this size.
+constexpr std::size_t kWriteChunk = 64 << 20;
+
+struct Layout {
+  std::vector<std::uint64_t> players, staff, clubs;
+  std::vector<std::uint64_t> player_sizes, staff_sizes;  // bytes each record read copies
+};
+
+// Streams a region's bytes into the game a piece at a time.
+class RegionWriter {
+ public:
+  RegionWriter(fixture::SyntheticGame& game, std::uint64_t base) : game_(game), base_(base) {}
+  // Room for `size` bytes at the region's next address, zeroed.
+  std::uint8_t* next(std::uint64_t size, std::uint64_t& address) {
+    if (buffer_.size() + size > kWriteChunk) flush();
+    address = base_ + written_ + buffer_.size();
+    buffer_.resize(buffer_.size() + static_cast<std::size_t>(size), 0);
+    return buffer_.data() + buffer_.size() - size;
+  }
+  void flush() {
+    if (buffer_.empty()) return;
+    if (auto w = game_.write(base_ + written_, buffer_); !w && error_.empty()) error_ = w.error();
+    written_ += buffer_.size();
+    buffer_.clear();
+  }
+  const std::string& error() const { return error_; }
+
+ private:
+  fixture::SyntheticGame& game_;
+  std::uint64_t base_;
+  std::uint64_t written_ = 0;
+  Bytes buffer_;
+  std::string error_;
+};
+
+template <class T>
+void put(std::uint8_t* at, std::uint64_t offset, T value) {
+  store_le(at + offset, value);
+}
+
+// Counts what reaches the system backend: single reads, scatter calls and their pieces, and the
+// platform calls those make (process_vm_readv takes up to IOV_MAX pieces at a time).
+class CountingApi final : public process::ProcessApi {
+ public:
+  explicit CountingApi(process::ProcessApi& inner) : inner_(inner) {}
+  std::uint64_t reads = 0, pieces = 0, calls = 0;
+  void reset() { reads = pieces = calls = 0; }
+
+  process::PlatformResult<std::vector<process::ProcessEntry>> process_snapshot() override {
+    return inner_.process_snapshot();
+  }
+  process::PlatformResult<std::vector<process::ModuleEntry>> module_snapshot(
+      std::uint32_t pid) override {
+    return inner_.module_snapshot(pid);
+  }
+  process::PlatformResult<process::NativeHandle> open_process(std::uint32_t pid) override {
+    return inner_.open_process(pid);
+  }
+  process::PlatformResult<std::size_t> read(process::NativeHandle h, std::uint64_t address,
+                                            std::span<std::uint8_t> out) override {
+    ++reads;
+    ++calls;
+    return inner_.read(h, address, out);
+  }
+  process::PlatformResult<std::size_t> write(process::NativeHandle h, std::uint64_t address,
+                                             ByteView data) override {
+    return inner_.write(h, address, data);
+  }
+  process::PlatformResult<void> close(process::NativeHandle h) override { return inner_.close(h); }
+  std::vector<process::PieceFault> read_scatter(process::NativeHandle h,
+                                                std::span<const process::ReadPiece> p) override {
+    pieces += p.size();
+    calls += (p.size() + IOV_MAX - 1) / IOV_MAX;
+    return inner_.read_scatter(h, p);
+  }
+
+ private:
+  process::ProcessApi& inner_;
+};
+
+struct BenchGame {
+  std::optional<SaveBuilder> save;
+  std::optional<fixture::SyntheticGame> game;
+  std::optional<process::AttachedGame> attached;
+  std::unique_ptr<CountingApi> counting;
+  search_lists::SaveArrays arrays;
+  Layout layout;
+  std::string error;
+};
+
+std::unique_ptr<BenchGame> start_game(std::uint64_t humans) {
+  auto out = std::make_unique<BenchGame>();
+  const std::uint64_t staff_count = humans / 5;
+  const std::uint64_t club_count = humans / 40;
+  out->save.emplace(*process::recorded_build_named("FM27_STEAM"));
+  SaveBuilder& b = *out->save;
+  const std::uint64_t base = b.module_base();
+  const std::uint64_t plain_class = base + 0x1000;
+  const std::uint64_t staff_class = base + 0x1010;
+
+  std::vector<std::uint64_t> first_names, last_names, common_names, full_names, club_names;
+  for (int i = 0; i < 5'000; ++i) first_names.push_back(b.add_name_record("Nome" + std::to_string(i)));
+  for (int i = 0; i < 20'000; ++i) last_names.push_back(b.add_name_record("Sobrenome" + std::to_string(i)));
+  for (int i = 0; i < 2'000; ++i) common_names.push_back(b.add_name_record("Apelido" + std::to_string(i)));
+  for (int i = 0; i < 10'000; ++i) {
+    full_names.push_back(b.add_game_string("Nome Completo Do Jogador " + std::to_string(i)));
+  }
+  for (std::uint64_t i = 0; i < club_count; ++i) club_names.push_back(b.add_game_string("Clube " + std::to_string(i)));
+
+  Layout& l = out->layout;
+  // Addresses are fixed before the bytes go out, so the arrays and the module go first.
+  std::vector<std::uint64_t> teams(club_count);
+  std::vector<std::uint64_t> finances(club_count);
+  for (std::uint64_t c = 0; c < club_count; ++c) {
+    const std::uint64_t at = kClubs + c * (kClubSlot + kTeamSize + kFinanceSize);
+    l.clubs.push_back(at);
+    teams[c] = at + kClubSlot;
+    finances[c] = at + kClubSlot + kTeamSize;
+  }
+  std::uint64_t next = kPlayers;
+  for (std::uint64_t i = 0; i < humans; ++i) {
+    const std::uint64_t size = i % 50 == 7 ? kPlayerSize + kCoachBlock : kPlayerSize;
+    l.players.push_back(next);
+    l.player_sizes.push_back(size);
+    next += size + kContractSize;
+  }
+  next = kStaff;
+  for (std::uint64_t i = 0; i < staff_count; ++i) {
+    const bool manager = i % 100 == 3 || i + 1 == staff_count;
+    const std::uint64_t size = manager ? kStaffSize + kManagerBlock : kStaffSize;
+    l.staff.push_back(next);
+    l.staff_sizes.push_back(size);
+    next += size;
+  }
+  // The user's manager's contract: its team is club 0's.
+  const std::uint64_t manager_contract = b.add(fixture::Record(96).ptr(0x10, teams[0]));
+  b.set_humans(l.players);
+  b.set_staff(l.staff);
+  b.set_clubs(l.clubs);
+  b.set_date(2027, 200);
+
+  auto game = fixture::SyntheticGame::start(b.synthetic_options());
+  if (!game) {
+    out->error = game.error();
+    return out;
+  }
+  out->game.emplace(std::move(*game));
+  fixture::SyntheticGame& g = *out->game;
+
+  {
+    RegionWriter w(g, kClubs);
+    for (std::uint64_t c = 0; c < club_count; ++c) {
+      std::uint64_t at = 0;
+      std::uint8_t* club = w.next(kClubSlot + kTeamSize + kFinanceSize, at);
+      put<std::uint32_t>(club, 0xC, static_cast<std::uint32_t>(100'000 + c));
+      put<std::uint8_t>(club, 0xB9, c % 10 == 0 ? 1 : 0);
+      put<std::uint64_t>(club, 0xC0, club_names[c]);
+      put<std::uint64_t>(club, 0xC8, club_names[c]);
+      put<std::uint64_t>(club, 0x150, finances[c]);
+      put<std::uint64_t>(club + kClubSlot, 0x30, l.clubs[c]);  // the team's club
+      std::uint8_t* finance = club + kClubSlot + kTeamSize;
+      put<std::uint64_t>(finance, 0, b.full_finance_class());
+      put<std::uint32_t>(finance, 0x7C4, static_cast<std::uint32_t>(1'000'000 + c));
+    }
+    w.flush();
+    if (!w.error().empty()) out->error = w.error();
+  }
+  {
+    RegionWriter w(g, kPlayers);
+    Bytes plain(kPlayerSize);
+    for (std::uint64_t i = 0; i < humans; ++i) {
+      std::fill(plain.begin(), plain.end(), std::uint8_t{0});
+      std::uint8_t* p = plain.data();
+      const bool coach = l.player_sizes[i] != kPlayerSize;
+      put<std::uint64_t>(p, 0, coach ? b.player_coach_class() : plain_class);
+      put<std::uint16_t>(p, 0x264, static_cast<std::uint16_t>(40 + i % 150));
+      put<std::uint16_t>(p, 0x266, static_cast<std::uint16_t>(60 + i % 140));
+      put<std::uint32_t>(p, 0x294, static_cast<std::uint32_t>(i + 1));
+      put<std::uint32_t>(p, 0x310, static_cast<std::uint32_t>((1985 + i % 20) << 16 | 100));
+      put<std::uint64_t>(p, 0x2C8, full_names[i % full_names.size()]);
+      put<std::uint64_t>(p, 0x2D8, first_names[(i * 7) % first_names.size()]);
+      if (i % 100 != 5) put<std::uint64_t>(p, 0x2E0, last_names[(i * 13) % last_names.size()]);
+      if (i % 10 == 1) put<std::uint64_t>(p, 0x2E8, common_names[i % common_names.size()]);
+      put<std::uint64_t>(p, 0x130, teams[i % club_count]);
+      const std::uint64_t contract = l.players[i] + l.player_sizes[i];
+      put<std::uint64_t>(p, 0x330, contract);
+
+      std::uint64_t at = 0;
+      std::uint8_t* object = w.next(l.player_sizes[i] + kContractSize, at);
+      if (coach) {
+        std::copy(plain.begin(), plain.begin() + kCoachInsert, object);
+        std::copy(plain.begin() + kCoachInsert, plain.end(), object + kCoachInsert + kCoachBlock);
+      } else {
+        std::copy(plain.begin(), plain.end(), object);
+      }
+      put<std::uint64_t>(object + l.player_sizes[i], 0x10, teams[(i * 7 + 3) % club_count]);
+    }
+    w.flush();
+    if (!w.error().empty()) out->error = w.error();
+  }
+  {
+    RegionWriter w(g, kStaff);
+    RegionWriter roles(g, kRoles);
+    const std::uint64_t manager_class = b.human_manager_class();
+    Bytes plain(kStaffSize);
+    for (std::uint64_t i = 0; i < staff_count; ++i) {
+      std::fill(plain.begin(), plain.end(), std::uint8_t{0});
+      std::uint8_t* s = plain.data();
+      const bool manager = l.staff_sizes[i] != kStaffSize;
+      std::uint64_t role = 0;
+      std::uint8_t* levels = roles.next(16, role);
+      for (int k = 0; k < 15; ++k) levels[k] = static_cast<std::uint8_t>(1 + (i + static_cast<std::uint64_t>(k)) % 20);
+      put<std::uint64_t>(s, 0, manager ? manager_class : staff_class);
+      put<std::uint16_t>(s, 0xDA, static_cast<std::uint16_t>(50 + i % 100));
+      put<std::uint16_t>(s, 0xDC, static_cast<std::uint16_t>(150 + i % 50));
+      put<std::uint32_t>(s, 0x10C, static_cast<std::uint32_t>(i + 1));
+      put<std::uint32_t>(s, 0x188, static_cast<std::uint32_t>((1950 + i % 40) << 16 | 10));
+      put<std::uint64_t>(s, 0x150, first_names[(i * 3) % first_names.size()]);
+      put<std::uint64_t>(s, 0x158, last_names[(i * 11) % last_names.size()]);
+      put<std::uint64_t>(s, 0x1D0, role);
+      std::uint64_t at = 0;
+      std::uint8_t* object = w.next(l.staff_sizes[i], at);
+      std::copy(plain.begin(), plain.end(), object);
+      if (manager) {
+        for (const auto& [offset, size] : std::vector<std::pair<std::uint64_t, std::uint64_t>>{
+                 {0x10C, 4}, {0x110, 4}, {0x140, 8}, {0x150, 24}, {0x170, 8}, {0x188, 4},
+                 {0x1D0, 8}, {0x23C, 1}}) {
+          std::copy(plain.begin() + static_cast<std::ptrdiff_t>(offset),
+                    plain.begin() + static_cast<std::ptrdiff_t>(offset + size),
+                    object + offset + kManagerBlock);
+        }
+        put<std::uint64_t>(object, 0x1A8 + kManagerBlock, manager_contract);
+      }
+    }
+    w.flush();
+    roles.flush();
+    if (!w.error().empty()) out->error = w.error();
+    if (!roles.error().empty()) out->error = roles.error();
+  }
+  if (!out->error.empty()) return out;
+
+  auto attached = b.attach_synthetic(g);
+  if (!attached) {
+    out->error = attached.error();
+    return out;
+  }
+  out->counting = std::make_unique<CountingApi>(process::default_process_api());
+  auto native = out->counting->open_process(g.pid());
+  if (!native) {
+    out->error = native.error().message;
+    return out;
+  }
+  attached->process = process::ProcessHandle(*out->counting, *native);
+  out->attached.emplace(std::move(*attached));
+  out->arrays = {{b.humans().begin, humans}, {b.staff().begin, staff_count},
+                 {b.clubs().begin, club_count}};
+  return out;
+}
+
+BenchGame& bench_game(std::uint64_t humans) {
+  static std::unique_ptr<BenchGame> current;
+  static std::uint64_t current_humans = 0;
+  if (!current || current_humans != humans) {
+    current.reset();
+    current = start_game(humans);
+    current_humans = humans;
+  }
+  return *current;
+}
+
+// Resident and peak resident memory of this process, in bytes.
+struct Memory {
+  std::uint64_t resident = 0;
+  std::uint64_t peak = 0;
+};
+
+Memory memory_now() {
+  std::ifstream status("/proc/self/status");
+  Memory m;
+  std::string key;
+  std::uint64_t kib = 0;
+  while (status >> key) {
+    if (key == "VmRSS:" && status >> kib) m.resident = kib * 1024;
+    if (key == "VmHWM:" && status >> kib) m.peak = kib * 1024;
+  }
+  return m;
+}
+
+void reset_peak() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
+std::uint64_t available_memory() {
+  std::ifstream info("/proc/meminfo");
+  std::string key;
+  std::uint64_t kib = 0;
+  while (info >> key) {
+    if (key == "MemAvailable:" && info >> kib) return kib * 1024;
+  }
+  return 0;
+}
+
+// The baseline: every record the lists read, one piece each, into one buffer.
+std::vector<process::ReadPiece> baseline_pieces(const BenchGame& g, Bytes& buffer) {
+  const Layout& l = g.layout;
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> spans;
+  for (const auto& array : {g.arrays.humans, g.arrays.staff, g.arrays.clubs}) {
+    spans.emplace_back(array.begin, 8 * array.count);
+  }
+  for (std::size_t i = 0; i < l.players.size(); ++i) spans.emplace_back(l.players[i], l.player_sizes[i]);
+  for (std::size_t i = 0; i < l.staff.size(); ++i) spans.emplace_back(l.staff[i], l.staff_sizes[i]);
+  for (const std::uint64_t club : l.clubs) spans.emplace_back(club, kClubBytesRead);
+  std::uint64_t total = 0;
+  for (const auto& span : spans) total += span.second;
+  buffer.assign(static_cast<std::size_t>(total), 0);
+  std::vector<process::ReadPiece> pieces;
+  std::uint64_t at = 0;
+  for (const auto& [address, size] : spans) {
+    pieces.push_back({address, std::span(buffer).subspan(static_cast<std::size_t>(at),
+                                                         static_cast<std::size_t>(size))});
+    at += size;
+  }
+  return pieces;
+}
+
+std::uint64_t bytes_kept(const search_lists::SearchLists& lists, std::uint64_t& images) {
+  images = 0;
+  std::uint64_t texts = 0;
+  for (const auto& r : lists.players) images += r.image.size(), texts += r.name.size();
+  for (const auto& r : lists.staff) images += r.image.size(), texts += r.name.size();
+  for (const auto& r : lists.clubs) texts += r.name.size() + r.full_name.size();
+  for (const auto& [uid, name] : lists.club_names) texts += sizeof(uid) + name.size();
+  const std::uint64_t rows = lists.players.size() * sizeof(search_lists::PlayerRow) +
+                             lists.staff.size() * sizeof(search_lists::StaffRow) +
+                             lists.clubs.size() * sizeof(search_lists::ClubRow);
+  return images + texts + rows;
+}
+
+using Clock = std::chrono::steady_clock;
+
+void BM_SearchLists(benchmark::State& state) {
+  const auto humans = static_cast<std::uint64_t>(state.range(0));
+  // The game's copy, the lists and the baseline's buffer: about 3.6 KiB per human.
+  if (available_memory() < humans * 3'700 + (2ull << 30)) {
+    state.SkipWithError("not enough memory for this save");
+    return;
+  }
+  BenchGame& g = bench_game(humans);
+  if (!g.attached) {
+    state.SkipWithError(g.error.c_str());
+    return;
+  }
+  const process::AttachedGame& game = *g.attached;
+
+  // Memory, once, before any list has been freed into this process's heap.
+  malloc_trim(0);
+  const Memory before = memory_now();
+  reset_peak();
+  std::uint64_t images = 0;
+  std::uint64_t kept = 0;
+  double peak_ratio = 0;
+  double resident_ratio = 0;
+  std::uint64_t rows = 0;
+  std::string failure;
+  g.counting->reset();
+  {
+    const auto lists = search_lists::build_search_lists(game, g.arrays, {});
+    if (!lists) {
+      state.SkipWithError(lists.error().c_str());
+      return;
+    }
+    const Memory after = memory_now();
+    kept = bytes_kept(**lists, images);
+    rows = (*lists)->players.size() + (*lists)->staff.size() + (*lists)->clubs.size();
+    peak_ratio = static_cast<double>(after.peak - before.resident) / static_cast<double>(images);
+    resident_ratio = static_cast<double>(after.resident - before.resident) / static_cast<double>(kept);
+    if ((*lists)->players.size() != humans || !(*lists)->managed_clubs) failure = "rows missing";
+  }
+  const double reads = static_cast<double>(g.counting->reads + g.counting->pieces);
+  const double calls = static_cast<double>(g.counting->calls);
+  malloc_trim(0);
+
+  double build_seconds = 0;
+  double baseline_seconds = 0;
+  for (auto _ : state) {
+    Bytes buffer;
+    const auto pieces = baseline_pieces(g, buffer);
+    const auto t0 = Clock::now();
+    const auto failures = process::read_memory_scatter(game.process, pieces);
+    const auto t1 = Clock::now();
+    buffer = Bytes();
+    const auto t2 = Clock::now();
+    auto lists = search_lists::build_search_lists(game, g.arrays, {});
+    const auto t3 = Clock::now();
+    if (!failures.empty()) failure = failures.front().text;
+    if (!lists) failure = lists.error();
+    benchmark::DoNotOptimize(lists);
+    baseline_seconds += std::chrono::duration<double>(t1 - t0).count();
+    const double build = std::chrono::duration<double>(t3 - t2).count();
+    build_seconds += build;
+    state.SetIterationTime(build);
+  }
+  if (!failure.empty()) {
+    state.SkipWithError(failure.c_str());
+    return;
+  }
+  state.counters["ratio"] = build_seconds / baseline_seconds;
+  state.counters["baseline_ms"] =
+      benchmark::Counter(baseline_seconds * 1000, benchmark::Counter::kAvgIterations);
+  state.counters["reads_per_record"] = reads / static_cast<double>(rows);
+  state.counters["calls_per_record"] = calls / static_cast<double>(rows);
+  state.counters["peak_ratio"] = peak_ratio;
+  state.counters["resident_ratio"] = resident_ratio;
+  state.counters["image_mib"] = static_cast<double>(images) / (1 << 20);
+}
+
+BENCHMARK(BM_SearchLists)
+    ->ArgName("humans")
+    ->Arg(400'000)
+    ->Arg(2'000'000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+
+}  // namespace
+}  // namespace velquor
