@@ -2,7 +2,9 @@
 // their baseline in the same run: copying the same record bytes (every player and staff record
 // the lists keep, the words the club rows are read from, and the three pointer arrays) out of the
 // process in the fewest calls, one scatter piece per record, as many pieces per call as the system
-// takes. The figure to read is `ratio`, the build's time over the baseline's.
+// takes, into memory allocated for them as the lists allocate theirs. `ratio` is the build's time
+// over that baseline's; `ratio_warm` over the same copy into memory whose pages are already there
+// (the bare cost of the reads, without the page faults any copy into new memory pays).
 //
 // The save: `humans` players (the argument), a fifth as many staff and a fortieth as many clubs.
 // Players lie in the heap each followed by its contract, so records are not one block; every 50th
@@ -12,11 +14,12 @@
 // 100th staff member is a human-manager object; each has a role record. Each club has a full
 // finance object (its transfer budget) and a team. The last staff member is the user's manager.
 //
-// Counters: `ratio`; `reads_per_record` (scatter pieces and single reads over the records kept);
+// Further counters: `reads_per_record` (scatter pieces and single reads over the rows built);
 // `calls_per_record` (platform calls: process_vm_readv takes up to IOV_MAX pieces); `peak_ratio`
 // (the worker's peak resident growth during a build over the bytes of the row images) and
 // `resident_ratio` (the lists' resident memory once built over the bytes they must keep: images,
-// texts and the rows themselves); `image_mib`.
+// texts and the rows themselves); `image_mib`. The 2,000,000-human run is skipped when the
+// machine has too little memory free for it.
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
@@ -142,8 +145,8 @@ class CountingApi final : public process::ProcessApi {
 struct BenchGame {
   std::optional<SaveBuilder> save;
   std::optional<fixture::SyntheticGame> game;
+  std::unique_ptr<CountingApi> counting;  // outlives the handle it opened
   std::optional<process::AttachedGame> attached;
-  std::unique_ptr<CountingApi> counting;
   search_lists::SaveArrays arrays;
   Layout layout;
   std::string error;
@@ -159,14 +162,18 @@ std::unique_ptr<BenchGame> start_game(std::uint64_t humans) {
   const std::uint64_t plain_class = base + 0x1000;
   const std::uint64_t staff_class = base + 0x1010;
 
-  std::vector<std::uint64_t> first_names, last_names, common_names, full_names, club_names;
+  std::vector<std::uint64_t> first_names, last_names, common_names, full_names, club_names,
+      club_full_names;
   for (int i = 0; i < 5'000; ++i) first_names.push_back(b.add_name_record("Nome" + std::to_string(i)));
   for (int i = 0; i < 20'000; ++i) last_names.push_back(b.add_name_record("Sobrenome" + std::to_string(i)));
   for (int i = 0; i < 2'000; ++i) common_names.push_back(b.add_name_record("Apelido" + std::to_string(i)));
   for (int i = 0; i < 10'000; ++i) {
     full_names.push_back(b.add_game_string("Nome Completo Do Jogador " + std::to_string(i)));
   }
-  for (std::uint64_t i = 0; i < club_count; ++i) club_names.push_back(b.add_game_string("Clube " + std::to_string(i)));
+  for (std::uint64_t i = 0; i < club_count; ++i) {
+    club_names.push_back(b.add_game_string("Clube " + std::to_string(i)));
+    club_full_names.push_back(b.add_game_string("Clube de Futebol " + std::to_string(i)));
+  }
 
   Layout& l = out->layout;
   // Addresses are fixed before the bytes go out, so the arrays and the module go first.
@@ -215,7 +222,7 @@ std::unique_ptr<BenchGame> start_game(std::uint64_t humans) {
       std::uint8_t* club = w.next(kClubSlot + kTeamSize + kFinanceSize, at);
       put<std::uint32_t>(club, 0xC, static_cast<std::uint32_t>(100'000 + c));
       put<std::uint8_t>(club, 0xB9, c % 10 == 0 ? 1 : 0);
-      put<std::uint64_t>(club, 0xC0, club_names[c]);
+      put<std::uint64_t>(club, 0xC0, club_full_names[c]);
       put<std::uint64_t>(club, 0xC8, club_names[c]);
       put<std::uint64_t>(club, 0x150, finances[c]);
       put<std::uint64_t>(club + kClubSlot, 0x30, l.clubs[c]);  // the team's club
@@ -319,6 +326,9 @@ std::unique_ptr<BenchGame> start_game(std::uint64_t humans) {
 }
 
 BenchGame& bench_game(std::uint64_t humans) {
+  // The system's backend is made first, so that it is gone only after the game that uses it.
+  static process::ProcessApi& backend = process::default_process_api();
+  (void)backend;
   static std::unique_ptr<BenchGame> current;
   static std::uint64_t current_humans = 0;
   if (!current || current_humans != humans) {
@@ -359,8 +369,8 @@ std::uint64_t available_memory() {
   return 0;
 }
 
-// The baseline: every record the lists read, one piece each, into one buffer.
-std::vector<process::ReadPiece> baseline_pieces(const BenchGame& g, Bytes& buffer) {
+// The baseline's pieces: every record the lists read, and the three pointer arrays.
+std::vector<std::pair<std::uint64_t, std::uint64_t>> baseline_spans(const BenchGame& g) {
   const Layout& l = g.layout;
   std::vector<std::pair<std::uint64_t, std::uint64_t>> spans;
   for (const auto& array : {g.arrays.humans, g.arrays.staff, g.arrays.clubs}) {
@@ -369,17 +379,43 @@ std::vector<process::ReadPiece> baseline_pieces(const BenchGame& g, Bytes& buffe
   for (std::size_t i = 0; i < l.players.size(); ++i) spans.emplace_back(l.players[i], l.player_sizes[i]);
   for (std::size_t i = 0; i < l.staff.size(); ++i) spans.emplace_back(l.staff[i], l.staff_sizes[i]);
   for (const std::uint64_t club : l.clubs) spans.emplace_back(club, kClubBytesRead);
+  return spans;
+}
+
+// The baseline: the spans copied, one piece each, into memory allocated for them (as the lists
+// allocate theirs), in as few calls as the system takes. Only failures are kept.
+using Spans = std::vector<std::pair<std::uint64_t, std::uint64_t>>;
+
+std::vector<process::PieceFailure> copy_baseline(const process::AttachedGame& game,
+                                                 const Spans& spans,
+                                                 std::vector<process::ReadPiece>& pieces,
+                                                 std::uint8_t* into) {
   std::uint64_t total = 0;
   for (const auto& span : spans) total += span.second;
-  buffer.assign(static_cast<std::size_t>(total), 0);
-  std::vector<process::ReadPiece> pieces;
-  std::uint64_t at = 0;
-  for (const auto& [address, size] : spans) {
-    pieces.push_back({address, std::span(buffer).subspan(static_cast<std::size_t>(at),
-                                                         static_cast<std::size_t>(size))});
-    at += size;
+  std::unique_ptr<std::uint8_t[]> fresh;
+  if (into == nullptr) {
+    fresh = std::make_unique_for_overwrite<std::uint8_t[]>(static_cast<std::size_t>(total));
+    into = fresh.get();
   }
-  return pieces;
+  std::uint64_t at = 0;
+  for (std::size_t i = 0; i < spans.size(); ++i) {
+    pieces[i] = {spans[i].first, std::span(into + at, static_cast<std::size_t>(spans[i].second))};
+    at += spans[i].second;
+  }
+  return process::read_memory_scatter(game.process, pieces);
+}
+
+// The same copy into memory whose pages are already there: the bare cost of the reads.
+double copy_warm(const process::AttachedGame& game, const Spans& spans,
+                 std::vector<process::ReadPiece>& pieces) {
+  std::uint64_t total = 0;
+  for (const auto& span : spans) total += span.second;
+  Bytes buffer(static_cast<std::size_t>(total), 1);
+  const auto t0 = std::chrono::steady_clock::now();
+  const auto failures = copy_baseline(game, spans, pieces, buffer.data());
+  const auto t1 = std::chrono::steady_clock::now();
+  benchmark::DoNotOptimize(failures);
+  return std::chrono::duration<double>(t1 - t0).count();
 }
 
 std::uint64_t bytes_kept(const search_lists::SearchLists& lists, std::uint64_t& images) {
@@ -439,15 +475,16 @@ void BM_SearchLists(benchmark::State& state) {
   const double calls = static_cast<double>(g.counting->calls);
   malloc_trim(0);
 
+  const auto spans = baseline_spans(g);
   double build_seconds = 0;
   double baseline_seconds = 0;
+  double warm_seconds = 0;
   for (auto _ : state) {
-    Bytes buffer;
-    const auto pieces = baseline_pieces(g, buffer);
+    std::vector<process::ReadPiece> pieces(spans.size());
     const auto t0 = Clock::now();
-    const auto failures = process::read_memory_scatter(game.process, pieces);
+    const auto failures = copy_baseline(game, spans, pieces, nullptr);
     const auto t1 = Clock::now();
-    buffer = Bytes();
+    warm_seconds += copy_warm(game, spans, pieces);
     const auto t2 = Clock::now();
     auto lists = search_lists::build_search_lists(game, g.arrays, {});
     const auto t3 = Clock::now();
@@ -464,6 +501,7 @@ void BM_SearchLists(benchmark::State& state) {
     return;
   }
   state.counters["ratio"] = build_seconds / baseline_seconds;
+  state.counters["ratio_warm"] = build_seconds / warm_seconds;
   state.counters["baseline_ms"] =
       benchmark::Counter(baseline_seconds * 1000, benchmark::Counter::kAvgIterations);
   state.counters["reads_per_record"] = reads / static_cast<double>(rows);

@@ -30,10 +30,6 @@ constexpr const char* kNoGameRunning = "O fm.exe não está aberto";
 constexpr const char* kListsNoGame = "nenhum jogo está ligado";
 constexpr const char* kListsNoSave =
     "ainda não há um save carregado e validado; carregue um no FM e aguarde o editor se conectar";
-// The list builder's own text for a save that changed under it; the worker's check after the build
-// (the save still confirmed) gives the same, so the user sees one text for one event.
-constexpr const char* kListsSaveGone =
-    "o save foi fechado ou trocado no FM enquanto as listas eram lidas";
 constexpr const char* kNamesNoSave = "Nenhum save carregado";
 constexpr const char* kNamesUnmapped = "Os registros de nomes não estão mapeados nesta versão";
 constexpr const char* kPreviewNoSession = "Nenhum processo ligado";
@@ -235,7 +231,10 @@ void WorkerCore::build_lists() {
   if (!lists) return send(Reply::ListsFailed{std::move(lists.error())});
   // Unreadable elements are skipped, so a save that went while the lists were read leaves them
   // with only the rows read before: they are not that save's lists and are not sent as such.
-  if (!save_confirmed(*session_, save_)) return send(Reply::ListsFailed{kListsSaveGone});
+  if (!save_confirmed(*session_, save_)) {
+    // The list builder's own text for a save that changed under it: one text for one event.
+    return send(Reply::ListsFailed{std::string(search_lists::kSaveGone)});
+  }
   send(Reply::ListsLoaded{std::move(*lists)});
 }
 

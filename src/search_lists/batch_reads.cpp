@@ -1,11 +1,7 @@
 #include "search_lists/batch_reads.hpp"
 
 #include <algorithm>
-#include <chrono>
-#include <cstdio>
-#include <array>
 #include <limits>
-#include <numeric>
 #include <utility>
 
 #include "core/bytes.hpp"
@@ -55,6 +51,68 @@ void ReadBatch::clear() {
   ok_.clear();
 }
 
+// --- FieldReads --------------------------------------------------------------------------------
+
+void FieldReads::run(const process::ProcessHandle& process, std::span<const std::uint64_t> objects,
+                     std::span<const FieldSpec> fields) {
+  // Fields further apart are not worth the bytes between them.
+  constexpr std::uint64_t kMergeSpan = 4096;
+  fields_.assign(fields.begin(), fields.end());
+  ok_.assign(objects.size() * fields.size(), 0);
+  start_.assign(objects.size(), 0);
+  if (fields.empty()) return;
+  low_ = fields.front().offset;
+  std::uint64_t high = 0;
+  for (const FieldSpec& f : fields) {
+    low_ = std::min(low_, f.offset);
+    high = std::max(high, f.offset + f.size);
+  }
+  const std::uint64_t span = high - low_;
+  buffer_.assign(static_cast<std::size_t>(span * objects.size()), 0);
+  for (std::size_t i = 0; i < objects.size(); ++i) start_[i] = static_cast<std::size_t>(i * span);
+
+  const auto field_address = [&](std::size_t i, const FieldSpec& f) {
+    return add_checked(objects[i], f.offset);
+  };
+  const auto field_out = [&](std::size_t i, const FieldSpec& f) {
+    return std::span(buffer_).subspan(start_[i] + static_cast<std::size_t>(f.offset - low_), f.size);
+  };
+
+  ReadBatch whole;
+  std::vector<std::size_t> merged;  // objects read with one piece
+  std::vector<std::size_t> single;  // objects read field by field
+  for (std::size_t i = 0; i < objects.size(); ++i) {
+    const auto first = add_checked(objects[i], low_);
+    if (span <= kMergeSpan && first && *first <= std::numeric_limits<std::uint64_t>::max() - span) {
+      whole.add(*first, std::span(buffer_).subspan(start_[i], static_cast<std::size_t>(span)));
+      merged.push_back(i);
+    } else {
+      single.push_back(i);
+    }
+  }
+  whole.run(process);
+  for (std::size_t k = 0; k < merged.size(); ++k) {
+    if (!whole.ok(k)) {
+      single.push_back(merged[k]);
+      continue;
+    }
+    for (std::size_t f = 0; f < fields.size(); ++f) ok_[merged[k] * fields.size() + f] = 1;
+  }
+
+  ReadBatch pieces;
+  std::vector<std::size_t> slot;  // object x field of each piece
+  for (const std::size_t i : single) {
+    for (std::size_t f = 0; f < fields.size(); ++f) {
+      const auto at = field_address(i, fields[f]);
+      if (!at) continue;
+      pieces.add(*at, field_out(i, fields[f]));
+      slot.push_back(i * fields.size() + f);
+    }
+  }
+  pieces.run(process);
+  for (std::size_t k = 0; k < slot.size(); ++k) ok_[slot[k]] = pieces.ok(k) ? 1 : 0;
+}
+
 // --- Words -------------------------------------------------------------------------------------
 
 std::vector<std::optional<std::uint64_t>> read_words(const process::ProcessHandle& process,
@@ -74,21 +132,23 @@ std::vector<std::optional<std::uint64_t>> read_words(const process::ProcessHandl
 
 std::vector<std::optional<std::uint64_t>> read_shared_words(
     const process::ProcessHandle& process, std::span<const std::uint64_t> addresses) {
-  auto t0 = std::chrono::steady_clock::now();
-  std::vector<std::uint64_t> distinct(addresses.begin(), addresses.end());
-  std::sort(distinct.begin(), distinct.end());
-  distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
-  auto t1 = std::chrono::steady_clock::now();
-  const std::vector<std::optional<std::uint64_t>> read = read_words(process, distinct);
-  auto t2 = std::chrono::steady_clock::now();
-  std::vector<std::optional<std::uint64_t>> words(addresses.size());
+  FlatIndex index(addresses.size());
+  std::vector<std::uint64_t> distinct;
+  std::vector<std::uint32_t> position(addresses.size());
   for (std::size_t i = 0; i < addresses.size(); ++i) {
-    const auto at = std::lower_bound(distinct.begin(), distinct.end(), addresses[i]);
-    words[i] = read[static_cast<std::size_t>(at - distinct.begin())];
+    if (addresses[i] == 0) {
+      position[i] = static_cast<std::uint32_t>(distinct.size());
+      distinct.push_back(0);  // never shared: a key the index does not take
+      continue;
+    }
+    const auto [at, added] =
+        index.try_insert(addresses[i], static_cast<std::uint32_t>(distinct.size()));
+    if (added) distinct.push_back(addresses[i]);
+    position[i] = at;
   }
-  auto t3 = std::chrono::steady_clock::now();
-  if (addresses.size() > 100000) std::fprintf(stderr, "  shared %zu->%zu sort %.0f read %.0f map %.0f\n", addresses.size(), distinct.size(),
-    std::chrono::duration<double>(t1-t0).count()*1000, std::chrono::duration<double>(t2-t1).count()*1000, std::chrono::duration<double>(t3-t2).count()*1000);
+  const std::vector<std::optional<std::uint64_t>> read = read_words(process, distinct);
+  std::vector<std::optional<std::uint64_t>> words(addresses.size());
+  for (std::size_t i = 0; i < addresses.size(); ++i) words[i] = read[position[i]];
   return words;
 }
 
@@ -118,19 +178,27 @@ std::vector<std::optional<std::string>> read_game_strings(const process::Process
   return texts;
 }
 
-void NameTexts::fetch(const process::ProcessHandle& process,
-                      std::span<const std::uint64_t> records) {
+const std::vector<std::uint32_t>& NameTexts::fetch(const process::ProcessHandle& process,
+                                                   std::span<const std::uint64_t> records) {
   wanted_.clear();
-  for (const std::uint64_t record : records) {
-    if (!person::is_plausible_span(record, 8)) continue;  // read_name_record_text reads nothing
-    if (known_.try_emplace(record).second) wanted_.push_back(record);
+  positions_.assign(records.size(), kNever);
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    // read_name_record_text reads nothing for these.
+    if (!plausible_span(records[i], 8)) continue;
+    const auto [at, added] =
+        index_.try_insert(records[i], static_cast<std::uint32_t>(texts_.size()));
+    positions_[i] = at;
+    if (!added) continue;
+    texts_.emplace_back();
+    wanted_.push_back(records[i]);
   }
-  if (wanted_.empty()) return;
+  if (wanted_.empty()) return positions_;
+  const std::size_t first = texts_.size() - wanted_.size();
 
   const std::vector<std::optional<std::uint64_t>> strings = read_words(process, wanted_);
   std::vector<std::size_t> asked;
   for (std::size_t i = 0; i < wanted_.size(); ++i) {
-    if (strings[i] && person::is_plausible_span(*strings[i], kNameBlock)) asked.push_back(i);
+    if (strings[i] && plausible_span(*strings[i], kNameBlock)) asked.push_back(i);
   }
   Bytes buffer(asked.size() * kNameBlock);
   ReadBatch batch;
@@ -143,14 +211,14 @@ void NameTexts::fetch(const process::ProcessHandle& process,
     const std::uint8_t* bytes = buffer.data() + k * kNameBlock;
     const auto length = load_le_unchecked<std::uint32_t>(bytes);
     if (length < 1 || length > person::kNameRecordMaxLength) continue;
-    known_[wanted_[asked[k]]] = utf8_text(bytes + 4, length);
+    texts_[first + asked[k]] = utf8_text(bytes + 4, length);
   }
+  return positions_;
 }
 
-const std::optional<std::string>& NameTexts::text(std::uint64_t record) const {
-  static const std::optional<std::string> none;
-  const auto found = known_.find(record);
-  return found == known_.end() ? none : found->second;
+void NameTexts::clear() {
+  index_ = FlatIndex();
+  texts_.clear();
 }
 
 // --- Relation chains ---------------------------------------------------------------------------
@@ -191,8 +259,8 @@ std::vector<std::optional<std::uint64_t>> resolve_chains(
   std::vector<std::uint64_t> read_slots;  // their slots
   for (std::size_t i = 0; i < starts.size(); ++i) {
     const ChainStart& start = starts[i];
-    if (!person::is_plausible_address(start.record)) continue;
-    const auto slot = person::checked_add(start.record, start.root_offset);
+    if (!plausible(start.record)) continue;
+    const auto slot = add_checked(start.record, start.root_offset);
     if (!slot || *slot > kLastPointerSlot) continue;
     if (!start.root_word) {
       to_read.push_back(live.size());
@@ -214,7 +282,7 @@ std::vector<std::optional<std::uint64_t>> resolve_chains(
     // `slots` now holds each live start's first pointer.
     std::size_t kept = 0;
     for (std::size_t j = 0; j < live.size(); ++j) {
-      if (failed[j] || !person::is_plausible_address(slots[j])) continue;
+      if (failed[j] || !plausible(slots[j])) continue;
       live[kept] = live[j];
       slots[kept] = slots[j];
       ++kept;
@@ -231,7 +299,7 @@ std::vector<std::optional<std::uint64_t>> resolve_chains(
     next_slots.reserve(live.size());
     next_live.reserve(live.size());
     for (std::size_t j = 0; j < live.size(); ++j) {
-      const auto slot = person::checked_add(slots[j], chain[level]->pointer_offset);
+      const auto slot = add_checked(slots[j], chain[level]->pointer_offset);
       if (!slot || *slot > kLastPointerSlot) continue;
       next_live.push_back(live[j]);
       next_slots.push_back(*slot);
@@ -240,7 +308,7 @@ std::vector<std::optional<std::uint64_t>> resolve_chains(
     live.clear();
     slots.clear();
     for (std::size_t j = 0; j < next_live.size(); ++j) {
-      if (!words[j] || !person::is_plausible_address(*words[j])) continue;
+      if (!words[j] || !plausible(*words[j])) continue;
       live.push_back(next_live[j]);
       slots.push_back(*words[j]);
     }

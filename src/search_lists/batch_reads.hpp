@@ -10,14 +10,28 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
+#include "core/bytes.hpp"
 #include "fields/schema.hpp"
+#include "search_lists/flat_index.hpp"
 #include "process/platform/process_api.hpp"
 #include "process/platform/process_handle.hpp"
 
 namespace velquor::search_lists {
+
+// The plausibility rules of the game's memory structures (person::is_plausible_address and
+// friends), inline: the build applies them millions of times.
+inline bool plausible(std::uint64_t address) {
+  return address >= 0x10001 && address <= 0x7FFFFFFFFFFE;
+}
+inline bool plausible_span(std::uint64_t address, std::uint64_t length) {
+  return length != 0 && plausible(address) && length - 1 <= 0x7FFFFFFFFFFE - address;
+}
+inline std::optional<std::uint64_t> add_checked(std::uint64_t a, std::uint64_t b) {
+  if (a > ~std::uint64_t{0} - b) return std::nullopt;
+  return a + b;
+}
 
 // The pieces of one scatter read and, once run, which of them read whole.
 class ReadBatch {
@@ -32,6 +46,39 @@ class ReadBatch {
  private:
   std::vector<process::ReadPiece> pieces_;
   std::vector<std::uint8_t> ok_;
+};
+
+// Several fields of each of many objects. The fields of one object are fetched with one piece
+// when they lie close together, and one by one only for an object whose piece does not read, so
+// each field comes out as its own read would. A field whose address overflows is not read.
+struct FieldSpec {
+  std::uint64_t offset = 0;
+  std::uint32_t size = 0;
+};
+
+class FieldReads {
+ public:
+  void run(const process::ProcessHandle& process, std::span<const std::uint64_t> objects,
+           std::span<const FieldSpec> fields);
+  bool ok(std::size_t object, std::size_t field) const {
+    return ok_[object * fields_.size() + field] != 0;
+  }
+  // The field's bytes; zeros when it did not read.
+  const std::uint8_t* bytes(std::size_t object, std::size_t field) const {
+    return buffer_.data() + start_[object] + (fields_[field].offset - low_);
+  }
+  template <class T>
+  std::optional<T> value(std::size_t object, std::size_t field) const {
+    if (!ok(object, field)) return std::nullopt;
+    return load_le_unchecked<T>(bytes(object, field));
+  }
+
+ private:
+  std::vector<FieldSpec> fields_;
+  std::uint64_t low_ = 0;  // the lowest field offset
+  Bytes buffer_;
+  std::vector<std::size_t> start_;  // each object's bytes in buffer_
+  std::vector<std::uint8_t> ok_;    // object x field
 };
 
 // The 64-bit word at each address; none where read_u64 would fail.
@@ -51,15 +98,23 @@ std::vector<std::optional<std::string>> read_game_strings(const process::Process
 // each record is read once per build and its text kept.
 class NameTexts {
  public:
-  // Reads every record not known yet: their string pointers in one batch, then the strings.
-  void fetch(const process::ProcessHandle& process, std::span<const std::uint64_t> records);
-  // A record fetched before (or one that is never read, such as 0).
-  const std::optional<std::string>& text(std::uint64_t record) const;
-  void clear() { known_.clear(); }
+  static constexpr std::uint32_t kNever = 0xFFFFFFFF;  // a record that is never read, such as 0
+
+  // Reads every record not known yet (their string pointers in one batch, then the strings) and
+  // gives, for each record asked, where its text is kept.
+  const std::vector<std::uint32_t>& fetch(const process::ProcessHandle& process,
+                                          std::span<const std::uint64_t> records);
+  const std::optional<std::string>& text_at(std::uint32_t at) const {
+    static const std::optional<std::string> none;
+    return at == kNever ? none : texts_[at];
+  }
+  void clear();
 
  private:
-  std::unordered_map<std::uint64_t, std::optional<std::string>> known_;
+  FlatIndex index_;  // record -> position in texts_
+  std::vector<std::optional<std::string>> texts_;
   std::vector<std::uint64_t> wanted_;
+  std::vector<std::uint32_t> positions_;
 };
 
 // The relations resolve_field_address follows to reach `name`, the one in the record first; empty

@@ -6,12 +6,9 @@
 #include <new>
 #include <stdexcept>
 #include <string_view>
-#include <unordered_map>
 #include <utility>
 
 #include <fmt/format.h>
-#include <chrono>
-#include <cstdio>
 
 #include "fields/schema.hpp"
 #include "person/display_name.hpp"
@@ -20,6 +17,7 @@
 #include "process/memory.hpp"
 #include "process/readers.hpp"
 #include "search_lists/batch_reads.hpp"
+#include "search_lists/flat_index.hpp"
 
 namespace velquor::search_lists {
 
@@ -196,7 +194,7 @@ std::vector<std::uint8_t> read_player_images(const Build& build, std::vector<Pla
   for (std::size_t i = 0; i < rows.size(); ++i) {
     // A player-coach object only reads further, so a record whose plain size does not fit is
     // skipped whatever its class.
-    if (!person::is_plausible_span(rows[i].address, size)) continue;
+    if (!plausible_span(rows[i].address, size)) continue;
     rows[i].image.resize(static_cast<std::size_t>(size));
     batch.add(rows[i].address, rows[i].image);
     asked.push_back(i);
@@ -204,12 +202,12 @@ std::vector<std::uint8_t> read_player_images(const Build& build, std::vector<Pla
   batch.run(build.process());
 
   const std::uint64_t rva = build.game.build.addresses.player_coach_vtable_rva;
-  const auto marker = rva == 0 ? std::nullopt : person::checked_add(build.game.module_base, rva);
+  const auto marker = rva == 0 ? std::nullopt : add_checked(build.game.module_base, rva);
   std::vector<std::size_t> coaches;
   for (std::size_t k = 0; k < asked.size(); ++k) {
     if (!batch.ok(k)) continue;
     PlayerRow& row = rows[asked[k]];
-    const bool coach = marker && person::is_plausible_address(row.address) &&
+    const bool coach = marker && plausible(row.address) &&
                        row.address <= person::kLastWordAddress && row.image.size() >= 8 &&
                        load_le_unchecked<std::uint64_t>(row.image.data()) == *marker;
     if (coach && schema.player_coach_insert_size != 0) {
@@ -222,19 +220,19 @@ std::vector<std::uint8_t> read_player_images(const Build& build, std::vector<Pla
 
   // Player-coach objects: read again with their block, which is then cut out.
   const std::uint64_t extra = schema.player_coach_insert_size;
-  const auto total = person::checked_add(size, extra);
+  const auto total = add_checked(size, extra);
   std::vector<Bytes> whole(coaches.size());
   batch.clear();
   std::vector<std::size_t> read;
   for (std::size_t c = 0; c < coaches.size(); ++c) {
-    if (!total || !person::is_plausible_span(rows[coaches[c]].address, *total)) continue;
+    if (!total || !plausible_span(rows[coaches[c]].address, *total)) continue;
     whole[c].resize(static_cast<std::size_t>(*total));
     batch.add(rows[coaches[c]].address, whole[c]);
     read.push_back(c);
   }
   batch.run(build.process());
   const std::uint64_t f = schema.player_coach_insert_offset;
-  const auto block_end = person::checked_add(f, extra);
+  const auto block_end = add_checked(f, extra);
   for (std::size_t k = 0; k < read.size(); ++k) {
     if (!batch.ok(k) || !block_end || size < f || *total < *block_end) continue;
     Bytes& bytes = whole[read[k]];
@@ -249,52 +247,88 @@ std::vector<std::uint8_t> read_player_images(const Build& build, std::vector<Pla
   return ok;
 }
 
+// "{first} {last}".
+std::string joined(const std::string& first, const std::string& last) {
+  std::string out;
+  out.reserve(first.size() + 1 + last.size());
+  out.append(first).append(1, ' ').append(last);
+  return out;
+}
+
+// The texts of some name fields of the rows still to be named, fetched together: field f of the
+// k-th row left is at k x fields + f.
+class NameLevel {
+ public:
+  NameLevel(NameTexts& names, const process::ProcessHandle& process,
+            std::span<const std::uint64_t> records, std::size_t width)
+      : names_(names), width_(width), at_(names.fetch(process, records)) {}
+  const std::optional<std::string>& text(std::size_t k, std::size_t field) const {
+    return names_.text_at(at_[k * width_ + field]);
+  }
+
+ private:
+  NameTexts& names_;
+  std::size_t width_;
+  std::vector<std::uint32_t> at_;
+};
+
+template <class Row>
+NameLevel name_level(Build& build, const std::vector<Row>& rows, std::span<const std::size_t> left,
+                     std::initializer_list<const ImagePointer*> fields) {
+  std::vector<std::uint64_t> wanted;
+  wanted.reserve(left.size() * fields.size());
+  for (const std::size_t i : left) {
+    for (const ImagePointer* p : fields) wanted.push_back(p->in(rows[i].image));
+  }
+  return NameLevel(build.names, build.process(), wanted, fields.size());
+}
+
+// The rows of `left` not named yet, in order.
+std::vector<std::size_t> unnamed(const std::vector<std::size_t>& left,
+                                 const std::vector<std::uint8_t>& named) {
+  std::vector<std::size_t> out;
+  for (const std::size_t i : left) {
+    if (named[i] == 0) out.push_back(i);
+  }
+  return out;
+}
+
 // read_player_names for every row, one level of the name rule at a time.
 void name_players(Build& build, std::vector<PlayerRow>& rows) {
   const PlayerNameFields f(build.schema);
   std::vector<std::uint8_t> named(rows.size(), 0);
-  std::vector<std::uint64_t> wanted;
-  std::vector<std::size_t> left;
-
-  const auto fetch = [&](std::initializer_list<const ImagePointer*> pointers) {
-    wanted.clear();
-    for (const std::size_t i : left) {
-      for (const ImagePointer* p : pointers) wanted.push_back(p->in(rows[i].image));
-    }
-    build.names.fetch(build.process(), wanted);
-  };
-  const auto text = [&](const ImagePointer& p, std::size_t i) -> const std::optional<std::string>& {
-    return build.names.text(p.in(rows[i].image));
-  };
-  const auto still_left = [&] {
-    std::erase_if(left, [&](std::size_t i) { return named[i] != 0; });
-  };
   const auto name = [&](std::size_t i, std::string value) {
     rows[i].name = std::move(value);
     named[i] = 1;
   };
 
-  for (std::size_t i = 0; i < rows.size(); ++i) left.push_back(i);
-  fetch({&f.common});
-  for (const std::size_t i : left) {
-    if (const auto& common = text(f.common, i)) name(i, *common);
+  std::vector<std::size_t> left(rows.size());
+  for (std::size_t i = 0; i < rows.size(); ++i) left[i] = i;
+  {
+    const NameLevel common = name_level(build, rows, left, {&f.common});
+    for (std::size_t k = 0; k < left.size(); ++k) {
+      if (const auto& text = common.text(k, 0)) name(left[k], *text);
+    }
   }
-  still_left();
-  fetch({&f.first, &f.last});
-  for (const std::size_t i : left) {
-    const auto& first = text(f.first, i);
-    const auto& last = text(f.last, i);
-    if (first && last) name(i, fmt::format("{} {}", *first, *last));
+  left = unnamed(left, named);
+  // Kept for the last step, which falls back on them.
+  const NameLevel first_last = name_level(build, rows, left, {&f.first, &f.last});
+  std::vector<std::size_t> slot(rows.size(), 0);  // a row's place in first_last
+  for (std::size_t k = 0; k < left.size(); ++k) {
+    slot[left[k]] = k;
+    const auto& first = first_last.text(k, 0);
+    const auto& last = first_last.text(k, 1);
+    if (first && last) name(left[k], joined(*first, *last));
   }
-  still_left();
+  left = unnamed(left, named);
 
   // The full-name strings, then the second one where it is a plausible pointer.
   for (const ImagePointer* full : {&f.full, &f.full2}) {
-    wanted.clear();
+    std::vector<std::uint64_t> wanted;
     std::vector<std::size_t> asked;
     for (const std::size_t i : left) {
       const std::uint64_t pointer = full->in(rows[i].image);
-      if (full == &f.full2 && !person::is_plausible_address(pointer)) continue;
+      if (full == &f.full2 && !plausible(pointer)) continue;
       wanted.push_back(pointer);
       asked.push_back(i);
     }
@@ -302,17 +336,18 @@ void name_players(Build& build, std::vector<PlayerRow>& rows) {
     for (std::size_t k = 0; k < asked.size(); ++k) {
       if (strings[k]) name(asked[k], person::short_display_name(*strings[k]));
     }
-    still_left();
+    left = unnamed(left, named);
   }
 
-  fetch({&f.first2, &f.last2});
-  for (const std::size_t i : left) {
-    const std::optional<std::string>* first = &text(f.first2, i);
-    if (!*first) first = &text(f.first, i);
-    const std::optional<std::string>* last = &text(f.last2, i);
-    if (!*last) last = &text(f.last, i);
+  const NameLevel second = name_level(build, rows, left, {&f.first2, &f.last2});
+  for (std::size_t k = 0; k < left.size(); ++k) {
+    const std::size_t i = left[k];
+    const std::optional<std::string>* first = &second.text(k, 0);
+    if (!*first) first = &first_last.text(slot[i], 0);
+    const std::optional<std::string>* last = &second.text(k, 1);
+    if (!*last) last = &first_last.text(slot[i], 1);
     if (*first && *last) {
-      name(i, fmt::format("{} {}", **first, **last));
+      name(i, joined(**first, **last));
     } else if (*first) {
       name(i, **first);
     } else if (*last) {
@@ -366,14 +401,14 @@ std::vector<std::uint8_t> read_staff_images(const Build& build, std::vector<Staf
   batch.run(build.process());
 
   const std::uint64_t rva = build.game.build.addresses.human_manager_vtable_rva;
-  const auto marker = rva == 0 ? std::nullopt : person::checked_add(build.game.module_base, rva);
+  const auto marker = rva == 0 ? std::nullopt : add_checked(build.game.module_base, rva);
   const std::uint64_t block = schema.human_manager_block_size;
   std::vector<std::size_t> managers;
   for (std::size_t i = 0; i < rows.size(); ++i) {
     if (!batch.ok(i)) continue;
     const StaffRow& row = rows[i];
     // The class word is the record's first word, already read.
-    const bool manager = marker && person::is_plausible_span(row.address, 8) &&
+    const bool manager = marker && plausible_span(row.address, 8) &&
                          row.image.size() >= 8 &&
                          load_le_unchecked<std::uint64_t>(row.image.data()) == *marker;
     if (manager && block != 0) {
@@ -386,7 +421,7 @@ std::vector<std::uint8_t> read_staff_images(const Build& build, std::vector<Staf
 
   // Human managers: read again with their block, the moved fields copied back to their plain
   // places, as read_staff_image does.
-  const auto total = person::checked_add(size, block);
+  const auto total = add_checked(size, block);
   if (!total) return ok;
   std::vector<Bytes> whole(managers.size());
   batch.clear();
@@ -420,54 +455,42 @@ void name_staff(Build& build, std::vector<StaffRow>& rows) {
   const ImagePointer last(build.schema, "s_name_last_sub");
   const ImagePointer full(build.schema, "s_name");
   std::vector<std::uint8_t> named(rows.size(), 0);
-  std::vector<std::size_t> left;
-  std::vector<std::uint64_t> wanted;
-  const auto text = [&](const ImagePointer& p, std::size_t i) -> const std::optional<std::string>& {
-    return build.names.text(p.in(rows[i].image));
-  };
   const auto name = [&](std::size_t i, std::string value) {
     rows[i].name = std::move(value);
     named[i] = 1;
   };
-  const auto still_left = [&] {
-    std::erase_if(left, [&](std::size_t i) { return named[i] != 0; });
-  };
 
-  for (std::size_t i = 0; i < rows.size(); ++i) {
-    left.push_back(i);
-    wanted.push_back(common.in(rows[i].image));
+  std::vector<std::size_t> left(rows.size());
+  for (std::size_t i = 0; i < rows.size(); ++i) left[i] = i;
+  {
+    const NameLevel level = name_level(build, rows, left, {&common});
+    for (std::size_t k = 0; k < left.size(); ++k) {
+      if (const auto& text = level.text(k, 0)) name(left[k], *text);
+    }
   }
-  build.names.fetch(build.process(), wanted);
-  for (const std::size_t i : left) {
-    if (const auto& t = text(common, i)) name(i, *t);
+  left = unnamed(left, named);
+  const NameLevel first_last = name_level(build, rows, left, {&first, &last});
+  std::vector<std::size_t> slot(rows.size(), 0);
+  for (std::size_t k = 0; k < left.size(); ++k) {
+    slot[left[k]] = k;
+    const auto& f = first_last.text(k, 0);
+    const auto& l = first_last.text(k, 1);
+    if (f && l) name(left[k], joined(*f, *l));
   }
-  still_left();
+  left = unnamed(left, named);
 
-  wanted.clear();
-  for (const std::size_t i : left) {
-    wanted.push_back(first.in(rows[i].image));
-    wanted.push_back(last.in(rows[i].image));
-  }
-  build.names.fetch(build.process(), wanted);
-  for (const std::size_t i : left) {
-    const auto& f = text(first, i);
-    const auto& l = text(last, i);
-    if (f && l) name(i, fmt::format("{} {}", *f, *l));
-  }
-  still_left();
-
-  wanted.clear();
+  std::vector<std::uint64_t> wanted;
   for (const std::size_t i : left) wanted.push_back(full.in(rows[i].image));
   const auto strings = read_game_strings(build.process(), wanted);
   for (std::size_t k = 0; k < left.size(); ++k) {
     if (strings[k]) name(left[k], person::short_display_name(*strings[k]));
   }
-  still_left();
+  left = unnamed(left, named);
 
   for (const std::size_t i : left) {
-    if (const auto& f = text(first, i)) {
+    if (const auto& f = first_last.text(slot[i], 0)) {
       name(i, *f);
-    } else if (const auto& l = text(last, i)) {
+    } else if (const auto& l = first_last.text(slot[i], 1)) {
       name(i, *l);
     }
   }
@@ -482,7 +505,7 @@ void read_role_levels(const Build& build, std::vector<StaffRow>& rows) {
     const ByteView image(row.image);
     if (*offset > image.size() || image.size() - *offset < 8) continue;
     row.role_ptr = image_value<std::uint64_t>(image, *offset);
-    if (person::is_plausible_address(row.role_ptr)) batch.add(row.role_ptr, row.role_levels);
+    if (plausible(row.role_ptr)) batch.add(row.role_ptr, row.role_levels);
   }
   // A piece that does not read whole is zeroed by the scatter read.
   batch.run(build.process());
@@ -529,120 +552,141 @@ void add_staff(Build& build, const ArraySnapshot& staff, std::uint64_t visited_b
 
 // --- Clubs -------------------------------------------------------------------------------------
 
-// 32-bit words at each address (none where read_u32 would fail).
-std::vector<std::optional<std::uint32_t>> read_u32s(const process::ProcessHandle& process,
-                                                    std::span<const std::optional<std::uint64_t>> at) {
-  std::vector<std::optional<std::uint32_t>> values(at.size());
-  Bytes buffer(at.size() * 4);
-  ReadBatch batch;
-  std::vector<std::size_t> asked;
-  for (std::size_t i = 0; i < at.size(); ++i) {
-    if (!at[i]) continue;
-    batch.add(*at[i], std::span(buffer).subspan(i * 4, 4));
-    asked.push_back(i);
+// Where c_transfer_budget is read from: the club record itself, or the end of a relation chain
+// whose first pointer lies in the club record.
+struct BudgetPath {
+  const fields::FieldDef* def = nullptr;  // none: the release has no such field
+  std::vector<const fields::RelationDef*> chain;
+  bool finance_class = false;  // the chain ends at a finance object whose class is checked
+};
+
+BudgetPath budget_path(const Build& build) {
+  BudgetPath path;
+  const fields::FieldDef* def = fields::find_field(build.schema, "c_transfer_budget");
+  if (def == nullptr || def->location == fields::FieldLocation::Absent) return path;
+  path.def = def;
+  if (def->location == fields::FieldLocation::Relation) {
+    path.chain = relation_chain(build.schema.club_relations, def->relation);
+    path.finance_class =
+        def->relation == "finance" && build.game.build.addresses.full_finance_vtable_rva != 0;
   }
-  batch.run(process);
-  for (std::size_t k = 0; k < asked.size(); ++k) {
-    if (batch.ok(k)) values[asked[k]] = load_le_unchecked<std::uint32_t>(buffer.data() + asked[k] * 4);
-  }
-  return values;
+  return path;
 }
 
-// read_game_u32_by_key (club, "c_transfer_budget") for every club.
-std::vector<std::optional<std::uint32_t>> read_transfer_budgets(const Build& build,
-                                                                std::span<const ClubRow> clubs) {
-  const fields::FieldDef* def = fields::find_field(build.schema, "c_transfer_budget");
-  if (def == nullptr || def->location == fields::FieldLocation::Absent) {
-    return std::vector<std::optional<std::uint32_t>>(clubs.size());
+// read_game_u32_by_key (club, "c_transfer_budget") for every club. `root_words` holds, for a
+// relation field, the chain's first pointer as the club's own read gave it.
+std::vector<std::optional<std::uint32_t>> read_transfer_budgets(
+    const Build& build, const BudgetPath& path, std::span<const ClubRow> clubs,
+    std::span<const std::optional<std::uint64_t>> root_words,
+    std::span<const std::optional<std::uint32_t>> own_values) {
+  std::vector<std::optional<std::uint32_t>> budgets(clubs.size());
+  if (path.def == nullptr) return budgets;
+  if (path.def->location == fields::FieldLocation::Own) {
+    std::copy(own_values.begin(), own_values.end(), budgets.begin());
+    return budgets;
   }
-  std::vector<std::optional<std::uint64_t>> bases(clubs.size());
-  if (def->location == fields::FieldLocation::Own) {
-    for (std::size_t i = 0; i < clubs.size(); ++i) bases[i] = clubs[i].address;
-  } else {
-    const auto chain = relation_chain(build.schema.club_relations, def->relation);
-    std::vector<ChainStart> starts(clubs.size());
-    for (std::size_t i = 0; i < clubs.size(); ++i) {
-      starts[i].record = clubs[i].address;
-      starts[i].root_offset = chain.empty() ? 0 : chain.front()->pointer_offset;
+  std::vector<ChainStart> starts(clubs.size());
+  for (std::size_t i = 0; i < clubs.size(); ++i) {
+    starts[i].record = clubs[i].address;
+    starts[i].root_offset = path.chain.empty() ? 0 : path.chain.front()->pointer_offset;
+    starts[i].root_word = root_words[i];
+  }
+  const auto bases = resolve_chains(build.process(), path.chain, starts);
+
+  // The sub-record's class word (a reduced finance object has none of the finance fields) and the
+  // value, read together.
+  std::vector<std::uint64_t> objects;
+  std::vector<std::size_t> asked;
+  for (std::size_t i = 0; i < bases.size(); ++i) {
+    if (!bases[i]) continue;
+    objects.push_back(*bases[i]);
+    asked.push_back(i);
+  }
+  std::vector<FieldSpec> fields{{path.def->offset, 4}};
+  if (path.finance_class) fields.push_back({0, 8});
+  FieldReads reads;
+  reads.run(build.process(), objects, fields);
+  const auto expected = add_checked(build.game.module_base,
+                                            build.game.build.addresses.full_finance_vtable_rva);
+  for (std::size_t k = 0; k < asked.size(); ++k) {
+    if (path.finance_class) {
+      const auto word = reads.value<std::uint64_t>(k, 1);
+      if (!expected || !word || *word != *expected) continue;
     }
-    bases = resolve_chains(build.process(), chain, starts);
-    // A reduced finance object has none of the finance fields.
-    const std::uint64_t finance_class = build.game.build.addresses.full_finance_vtable_rva;
-    if (def->relation == "finance" && finance_class != 0) {
-      const auto expected = person::checked_add(build.game.module_base, finance_class);
-      std::vector<std::uint64_t> objects;
-      std::vector<std::size_t> asked;
-      for (std::size_t i = 0; i < bases.size(); ++i) {
-        if (!bases[i]) continue;
-        objects.push_back(*bases[i]);
-        asked.push_back(i);
-      }
-      const auto classes = read_words(build.process(), objects);
-      for (std::size_t k = 0; k < asked.size(); ++k) {
-        if (!expected || !classes[k] || *classes[k] != *expected) bases[asked[k]].reset();
-      }
-    }
+    budgets[asked[k]] = reads.value<std::uint32_t>(k, 0);
   }
-  for (auto& base : bases) {
-    if (base) base = person::checked_add(*base, def->offset);
-  }
-  return read_u32s(build.process(), bases);
+  return budgets;
 }
 
 void add_clubs(Build& build, const ArraySnapshot& clubs, std::uint64_t visited_before,
                std::vector<ClubRow>& out) {
-  const ListFields& fields = build.fields;
+  const ListFields& f = build.fields;
+  const BudgetPath budget = budget_path(build);
+  // The club's own words, read together: uid, name, full name, gender, and the budget's own word
+  // (its value, or the first pointer of its chain).
+  std::vector<FieldSpec> fields{{f.c_uid, 4}, {f.c_name, 8}, {f.c_full_name, 8}};
+  constexpr std::size_t kUid = 0, kName = 1, kFull = 2;
+  constexpr std::size_t kNone = std::numeric_limits<std::size_t>::max();
+  std::size_t gender = kNone;
+  std::size_t budget_word = kNone;
+  if (f.c_gender) {
+    gender = fields.size();
+    fields.push_back({*f.c_gender, 1});
+  }
+  if (budget.def != nullptr && budget.def->location == fields::FieldLocation::Own) {
+    budget_word = fields.size();
+    fields.push_back({budget.def->offset, 4});
+  } else if (!budget.chain.empty()) {
+    budget_word = fields.size();
+    fields.push_back({budget.chain.front()->pointer_offset, 8});
+  }
+
   std::vector<ClubRow> rows;
+  std::vector<std::uint64_t> addresses;
+  FieldReads reads;
   for (std::uint64_t first = 0; first < clubs.count; first += kChunk) {
     const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(kChunk, clubs.count - first));
     const std::vector<std::uint64_t> elements = read_elements(build.process(), clubs.begin, first, n);
     rows.clear();
+    addresses.clear();
     for (std::size_t k = 0; k < n; ++k) {
       if (!accepted_record(elements[k])) continue;
       ClubRow& row = rows.emplace_back();
       row.address = elements[k];
       row.index = first + k;
+      addresses.push_back(row.address);
     }
+    reads.run(build.process(), addresses, fields);
 
-    // The values and the two name pointers of every club in one batch, then the two strings.
-    constexpr std::size_t kWords = 24;  // uid 4, gender 1 (padded), name 8, full name 8
-    Bytes words(rows.size() * kWords);
-    ReadBatch batch;
-    struct Pieces {
-      std::size_t uid, gender, name, full;
-    };
-    std::vector<Pieces> pieces(rows.size());
-    constexpr std::size_t kNone = std::numeric_limits<std::size_t>::max();
+    // The two name strings; a word that did not read is a null pointer, which fails.
+    std::vector<std::uint64_t> strings(rows.size() * 2, 0);
     for (std::size_t i = 0; i < rows.size(); ++i) {
-      const std::uint64_t p = rows[i].address;
-      const std::span<std::uint8_t> slot = std::span(words).subspan(i * kWords, kWords);
-      pieces[i].uid = batch.add(p + fields.c_uid, slot.subspan(0, 4));
-      pieces[i].gender = fields.c_gender ? batch.add(p + *fields.c_gender, slot.subspan(4, 1)) : kNone;
-      pieces[i].name = batch.add(p + fields.c_name, slot.subspan(8, 8));
-      pieces[i].full = batch.add(p + fields.c_full_name, slot.subspan(16, 8));
-    }
-    batch.run(build.process());
-    std::vector<std::uint64_t> strings(rows.size() * 2, 0);  // name, full name; 0 fails
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-      const std::uint8_t* slot = words.data() + i * kWords;
-      // A failed piece is zeroed, which is the 0 a failed read counts as.
-      rows[i].uid = load_le_unchecked<std::uint32_t>(slot);
-      rows[i].gender = pieces[i].gender != kNone ? slot[4] : 0;
-      strings[2 * i] = load_le_unchecked<std::uint64_t>(slot + 8);
-      strings[2 * i + 1] = load_le_unchecked<std::uint64_t>(slot + 16);
+      rows[i].uid = reads.value<std::uint32_t>(i, kUid).value_or(0);
+      if (gender != kNone) rows[i].gender = reads.value<std::uint8_t>(i, gender).value_or(0);
+      strings[2 * i] = reads.value<std::uint64_t>(i, kName).value_or(0);
+      strings[2 * i + 1] = reads.value<std::uint64_t>(i, kFull).value_or(0);
     }
     const auto texts = read_game_strings(build.process(), strings);
     std::vector<std::uint8_t> keep(rows.size(), 0);
+    std::vector<std::optional<std::uint64_t>> root_words;
+    std::vector<std::optional<std::uint32_t>> own_values;
     for (std::size_t i = 0; i < rows.size(); ++i) {
       const auto& name = texts[2 * i];
       std::string full = texts[2 * i + 1].value_or(std::string());
       rows[i].name = name && !name->empty() ? *name : full;
       rows[i].full_name = std::move(full);
       keep[i] = rows[i].name.empty() ? 0 : 1;
+      if (keep[i] == 0) continue;
+      root_words.push_back(budget_word != kNone && !budget.chain.empty()
+                               ? reads.value<std::uint64_t>(i, budget_word)
+                               : std::nullopt);
+      own_values.push_back(budget_word != kNone && budget.chain.empty()
+                               ? reads.value<std::uint32_t>(i, budget_word)
+                               : std::nullopt);
     }
     keep_only(rows, keep);
 
-    const auto budgets = read_transfer_budgets(build, rows);
+    const auto budgets = read_transfer_budgets(build, budget, rows, root_words, own_values);
     for (std::size_t i = 0; i < rows.size(); ++i) {
       rows[i].transfer_budget = budgets[i];
       const std::uint64_t visited = visited_before + rows[i].index + 1;
@@ -681,9 +725,8 @@ void link_clubs(const Build& build, std::vector<PlayerRow>& players,
        recorded.store == process::Storefront::GamePass)) {
     return;
   }
-  std::unordered_map<std::uint64_t, std::uint32_t> uid_of;
-  uid_of.reserve(clubs.size());
-  for (const ClubRow& club : clubs) uid_of.insert_or_assign(club.address, club.uid);
+  FlatIndex uid_of(clubs.size());
+  for (const ClubRow& club : clubs) uid_of.assign(club.address, club.uid);
 
   const auto link = [&](std::string_view relation, std::optional<std::uint32_t> PlayerRow::*field) {
     const auto chain = relation_chain(build.schema.player_relations, relation);
@@ -699,8 +742,7 @@ void link_clubs(const Build& build, std::vector<PlayerRow>& players,
     const auto clubs_reached = resolve_chains(build.process(), chain, starts);
     for (std::size_t i = 0; i < players.size(); ++i) {
       if (!clubs_reached[i]) continue;
-      const auto found = uid_of.find(*clubs_reached[i]);
-      if (found != uid_of.end()) players[i].*field = found->second;
+      if (const auto uid = uid_of.find(*clubs_reached[i])) players[i].*field = *uid;
     }
   };
   if (is_fm27_steam(game_build)) link("owning_club", &PlayerRow::owning_club_uid);
@@ -714,7 +756,7 @@ void link_clubs(const Build& build, std::vector<PlayerRow>& players,
 std::optional<std::vector<std::uint64_t>> club_sample(const process::AttachedGame& game) {
   const process::ModuleAddresses& map = game.build.addresses;
   const auto array = process::read_pointer_array(game, map.rva_clubs_data, map.rva_clubs_end);
-  if (!array || array->count == 0 || !person::is_plausible_address(array->begin)) {
+  if (!array || array->count == 0 || !plausible(array->begin)) {
     return std::nullopt;
   }
   const std::uint64_t n = std::min(array->count, kClubSample);
@@ -747,18 +789,11 @@ Result<SharedSearchLists> build_lists(const process::AttachedGame& game, const S
   lists->staff.reserve(static_cast<std::size_t>(arrays.staff.count));
   lists->clubs.reserve(static_cast<std::size_t>(arrays.clubs.count));
 
-  auto T = [t = std::chrono::steady_clock::now()]() mutable { auto n = std::chrono::steady_clock::now(); double d = std::chrono::duration<double>(n - t).count()*1000; t = n; return d; };
-  T();
   add_players(build, arrays.humans, lists->players);
-  double a = T();
   add_staff(build, arrays.staff, arrays.humans.count, lists->staff);
-  double b = T();
   build.names.clear();
   add_clubs(build, arrays.clubs, arrays.humans.count + arrays.staff.count, lists->clubs);
-  double c = T();
   link_clubs(build, lists->players, lists->clubs);
-  double d = T();
-  std::fprintf(stderr, "players %.0f staff %.0f clubs %.0f links %.0f\n", a, b, c, d);
 
   lists->club_names.reserve(lists->clubs.size());
   for (const ClubRow& club : lists->clubs) lists->club_names.insert_or_assign(club.uid, club.name);

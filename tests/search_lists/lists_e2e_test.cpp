@@ -17,6 +17,9 @@ TEST(ListsEndToEnd, TheBatchedBuildGivesThePerRecordListsOnARealProcess) {
   spec.build = process::recorded_build_named("FM27_STEAM");
   spec.seed = 3;
   spec.humans = 6'000;
+#ifdef _WIN32
+  spec.record_at_lowest_address = false;  // the Windows game cannot map 0x10000
+#endif
   const MessySave save = build_messy_save(spec);
   auto game = fixture::SyntheticGame::start(save.save.synthetic_options());
   ASSERT_TRUE(game) << game.error();

@@ -233,7 +233,8 @@ std::vector<std::uint64_t> make_players(MessySave& out, Generator& g, const Pool
 }
 
 std::vector<std::uint64_t> make_staff(MessySave& out, Generator& g,
-                                      const std::vector<std::uint64_t>& clubs) {
+                                      const std::vector<std::uint64_t>& clubs,
+                                      bool record_at_lowest_address) {
   SaveBuilder& s = out.save;
   const process::GameRelease release = s.build().release();
   const fixture::StaffLayout layout = release == process::GameRelease::Fm24   ? fixture::fm24_staff_layout()
@@ -263,7 +264,9 @@ std::vector<std::uint64_t> make_staff(MessySave& out, Generator& g,
       spec.roles = roles;
     }
     if (!clubs.empty() && g.chance(50)) spec.club = g.pick(clubs);
-    if (i == 0 && release == process::GameRelease::Fm27) spec.address = 0x10000;
+    if (i == 0 && release == process::GameRelease::Fm27 && record_at_lowest_address) {
+      spec.address = 0x10000;
+    }
     const fixture::StaffAddresses placed = fixture::add_staff(s, layout, spec);
     if (spec.roles && g.chance(15)) {
       // A role record cut short, or freed.
@@ -312,7 +315,8 @@ MessySave build_messy_save(const MessySaveSpec& spec) {
   const std::vector<std::uint64_t> clubs = make_clubs(out, g, pools, club_layout);
   if (release != process::GameRelease::Fm27) pools.contracts.clear();
   const std::vector<std::uint64_t> players = make_players(out, g, pools);
-  const std::vector<std::uint64_t> staff = make_staff(out, g, clubs);
+  const std::vector<std::uint64_t> staff =
+      make_staff(out, g, clubs, spec.record_at_lowest_address);
 
   const auto humans = out.save.set_humans(element_array(g, players, spec.humans));
   const auto staff_array = out.save.set_staff(element_array(g, staff, spec.staff));

@@ -25,6 +25,9 @@ struct MessySaveSpec {
   std::uint64_t humans = 400;  // array elements; the distinct records repeat
   std::uint64_t staff = 200;
   std::uint64_t clubs = 40;
+  // Puts the first FM27 staff record at 0x10000, the lowest address a record may have. Windows
+  // never maps the first 64 KiB, so a real process there cannot hold it.
+  bool record_at_lowest_address = true;
 };
 
 struct MessySave {
