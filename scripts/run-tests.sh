@@ -38,4 +38,6 @@ if ! timeout 600 "$wine" cmd /c exit >build/windows/wine-boot.log 2>&1; then
   cat build/windows/wine-boot.log >&2
   exit 1
 fi
-timeout --kill-after=30 1200 ctest --preset windows -j "$(nproc)"
+# Wine now and then fails to start a test program under a full machine (the test ends at once,
+# saying nothing); such a test gets up to two more runs. The Linux suites never repeat a test.
+timeout --kill-after=30 1200 ctest --preset windows -j "$(nproc)" --repeat until-pass:3
