@@ -14,9 +14,8 @@
 #include <utility>
 #include <vector>
 
-#include <fmt/format.h>
 
-#include "core/hex.hpp"
+#include "process/platform/linux/linux_error.hpp"
 #include "process/platform/files.hpp"
 
 namespace velquor::process::files {
@@ -57,11 +56,7 @@ std::optional<std::filesystem::path> home_folder() {
 }  // namespace
 
 std::string os_error_text(std::uint32_t code) {
-  char buffer[256];
-  // The GNU strerror_r returns the message, which may or may not live in `buffer`.
-  const char* message = strerror_r(static_cast<int>(code), buffer, sizeof buffer);
-  if (message == nullptr || *message == '\0') return fmt::format("({})", hex_code32(code));
-  return fmt::format("{} ({})", message, hex_code32(code));
+  return platform_error_text(linux_platform::error_from_errno(static_cast<int>(code)));
 }
 
 void File::close() {

@@ -1,5 +1,6 @@
 // Linux backend of the process seam: /proc, pidfds and process_vm_readv/process_vm_writev.
 
+#include "process/platform/linux/linux_error.hpp"
 #include "process/platform/linux/linux_process_api.hpp"
 
 #include <dirent.h>
@@ -38,9 +39,7 @@ constexpr std::size_t kModuleHeadBytes = 0x400;
 // argv[0] is all we need of a command line.
 constexpr std::size_t kCmdlineLimit = 0x10000;
 
-PlatformError error_of(int code) {
-  return PlatformError{static_cast<std::uint32_t>(code), std::system_category().message(code)};
-}
+PlatformError error_of(int code) { return linux_platform::error_from_errno(code); }
 
 // A refusal to reach another process's memory or maps is a ptrace refusal; say what lifts it.
 PlatformError access_error(int code) {
