@@ -23,11 +23,10 @@ using person::is_plausible_address;
 using person::is_plausible_span;
 using person::kPlausibleMax;
 
-// The date word of the game as the profile keeps it: any year 1900..2200, day 1..366.
+// Every date word of a player is judged by the one calendar rule of game dates (day 366 only in
+// a leap year).
 bool plausible_date(std::uint32_t raw) {
-  const fields::GameDate date = fields::decode_game_date(raw);
-  return date.year >= 1900 && date.year <= 2200 && date.day_of_year >= 1 &&
-         date.day_of_year <= 366;
+  return fields::is_valid_game_date(fields::decode_game_date(raw));
 }
 
 // A field of `width` bytes at `offset` lies inside `bytes`.

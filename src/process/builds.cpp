@@ -5,6 +5,8 @@
 
 #include <fmt/format.h>
 
+#include "core/unicode.hpp"
+
 namespace velquor::process {
 
 namespace {
@@ -141,20 +143,27 @@ std::string_view display_name(const GameBuild& build) {
 
 std::string debug_text(std::string_view text) {
   std::string out = "\"";
-  for (const char c : text) {
+  for (std::size_t at = 0; at < text.size();) {
+    const char c = text[at];
     switch (c) {
-      case '\\': out += "\\\\"; break;
-      case '"': out += "\\\""; break;
-      case '\t': out += "\\t"; break;
-      case '\r': out += "\\r"; break;
-      case '\n': out += "\\n"; break;
-      default:
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
-          out += fmt::format("\\u{{{:x}}}", static_cast<unsigned>(static_cast<unsigned char>(c)));
-        } else {
-          out.push_back(c);
-        }
+      case '\\': out += "\\\\"; ++at; continue;
+      case '"': out += "\\\""; ++at; continue;
+      case '\t': out += "\\t"; ++at; continue;
+      case '\r': out += "\\r"; ++at; continue;
+      case '\n': out += "\\n"; ++at; continue;
+      default: break;
     }
+    // Control characters of both the C0 and the C1 block (U+0080..U+009F arrive as two UTF-8
+    // bytes) are written as escapes; bytes that are not UTF-8 pass through unchanged.
+    const auto decoded = decode_utf8_at(text, at);
+    const std::size_t length = decoded ? decoded->length : 1;
+    const char32_t cp = decoded ? decoded->cp : 0xFFFD;
+    if (cp < 0x20 || (cp >= 0x7F && cp <= 0x9F)) {
+      out += fmt::format("\\u{{{:x}}}", static_cast<std::uint32_t>(cp));
+    } else {
+      out.append(text.substr(at, length));
+    }
+    at += length;
   }
   out.push_back('"');
   return out;

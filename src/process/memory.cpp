@@ -83,6 +83,17 @@ Result<void> read_memory_into(const ProcessHandle& process, std::uint64_t addres
   return {};
 }
 
+Result<std::size_t> read_memory_prefix(const ProcessHandle& process, std::uint64_t address,
+                                       std::span<std::uint8_t> out) {
+  std::fill(out.begin(), out.end(), std::uint8_t{0});
+  if (!process.is_open()) return fail(read_error_text(address, closed_handle_error()));
+  auto copied = process.api().read(process.native(), address, out);
+  if (!copied) return fail(read_error_text(address, copied.error()));
+  const std::size_t count = std::min(*copied, out.size());
+  std::fill(out.begin() + static_cast<std::ptrdiff_t>(count), out.end(), std::uint8_t{0});
+  return count;
+}
+
 Result<Bytes> read_memory(const ProcessHandle& process, std::uint64_t address,
                           std::uint64_t length) {
   Bytes buffer;

@@ -49,6 +49,12 @@ Result<Bytes> read_memory(const ProcessHandle& process, std::uint64_t address,
 Result<void> read_memory_into(const ProcessHandle& process, std::uint64_t address,
                               std::span<std::uint8_t> out);
 
+// Up to `out.size()` bytes at `address`: the number copied (a read that runs into unreadable
+// memory comes back short on systems that allow it), or the failure when nothing could be read.
+// Bytes past the count are zero.
+Result<std::size_t> read_memory_prefix(const ProcessHandle& process, std::uint64_t address,
+                                       std::span<std::uint8_t> out);
+
 // Writes all bytes or fails. Nothing is read back.
 Result<void> write_memory(const ProcessHandle& process, std::uint64_t address, ByteView bytes);
 

@@ -27,7 +27,10 @@ inline bool is_plausible_pointer(std::uint64_t value) {
   return value >= kPointerMin && value <= kPointerMax;
 }
 
-// A game string: a 32-bit byte length (1 to 256) and that many UTF-8 bytes.
+// A game string: a 32-bit byte length (1 to 256) and that many UTF-8 bytes. One read of
+// kGameStringBlock bytes; a string whose block runs into unreadable memory still reads when its
+// own 4 + length bytes are readable.
+Result<std::string> read_game_string(const ProcessHandle& process, std::uint64_t address);
 Result<std::string> read_game_string(const AttachedGame& game, std::uint64_t address);
 
 // A game vector of 8-byte elements, from its begin and end words at two module offsets.

@@ -249,7 +249,7 @@ TEST_F(ClubLoad, ReadsOnlyWhatItNeeds) {
 }
 
 // Every single read failing in turn: only the record read fails the load. The third read (the
-// short name) failing leaves just that name absent.
+// short name's block) failing once is made good by reading the length and then the exact string.
 TEST_F(ClubLoad, AnyFailedReadDegradesOrFailsCleanly) {
   const ClubAddresses at = add(full_club());
   attach();
@@ -269,7 +269,7 @@ TEST_F(ClubLoad, AnyFailedReadDegradesOrFailsCleanly) {
       ASSERT_TRUE(club) << club.error();
       EXPECT_EQ(club->record.size(), 8192u);
       if (k == 3) {
-        EXPECT_FALSE(club->name);
+        EXPECT_EQ(club->name, "Palmeiras");
         EXPECT_EQ(club->full_name, "Sociedade Esportiva Palmeiras");
         EXPECT_EQ(club->nation, "Brasil");
       }

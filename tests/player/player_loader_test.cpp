@@ -303,7 +303,8 @@ TEST(LoadPlayerProfile, GameDateValidity) {
     std::uint32_t valid;
   } cases[] = {
       {(2027u << 16) | 200u, 1}, {(2027u << 16) | 0u, 0},   {(2201u << 16) | 10u, 0},
-      {(1900u << 16) | 1u, 1},   {(2023u << 16) | 366u, 1}, {(2027u << 16) | 367u, 0},
+      {(1900u << 16) | 1u, 1},   {(2023u << 16) | 366u, 0}, {(2027u << 16) | 367u, 0},
+      {(2024u << 16) | 366u, 1}, {(2000u << 16) | 366u, 1}, {(2100u << 16) | 366u, 0},
       {(2027u << 16) | 0xFE00u | 5u, 1},  // bits 9..15 are not part of the date
   };
   for (const auto& c : cases) {

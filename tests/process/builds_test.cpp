@@ -115,6 +115,10 @@ TEST(RecordedBuilds, DiagnosticForms) {
   EXPECT_EQ(map_status_debug(MapStatus::pinned()), "Pinned");
   EXPECT_EQ(map_status_debug(MapStatus::awaiting_save()), "AwaitingSave");
   EXPECT_EQ(debug_text("a\tb\x01"), "\"a\\tb\\u{1}\"");
+  // C1 controls and DEL are escaped like C0 ones; other characters and bytes that are not UTF-8
+  // pass through.
+  EXPECT_EQ(debug_text("\xC2\x80x\xC2\x9F\xC2\xA0\x7F\xFF\xC3\xA9"),
+            "\"\\u{80}x\\u{9f}\xC2\xA0\\u{7f}\xFF\xC3\xA9\"");
   EXPECT_EQ(build_recognition_debug(BuildRecognition::detected(DetectionQuality::Complete)),
             "Detected(Complete)");
   EXPECT_EQ(build_recognition_debug(BuildRecognition::recorded()), "Recorded");

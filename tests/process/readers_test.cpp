@@ -53,10 +53,27 @@ TEST_F(ReadersTest, GameStringIsOneFixedReadOfItsBlock) {
   api.reset_calls();
   EXPECT_EQ(read_game_string(game, kHeap), "Jo\xC3\xA3o Silva");
   EXPECT_EQ(api.calls().reads, 1u);
-  // A short string at the very end of readable memory still needs its 260 bytes.
+}
+
+TEST_F(ReadersTest, GameStringAtTheEndOfReadableMemory) {
+  // The block runs past the end of the mapping; the length word and the text are readable.
   process.put_game_string(kHeap + 0x10000, "Ana");
-  EXPECT_EQ(read_game_string(game, kHeap + 0x10000).error(),
-            "ReadProcessMemory at 0x2A0010000: short read (7/260)");
+  api.reset_calls();
+  EXPECT_EQ(read_game_string(game, kHeap + 0x10000), "Ana");
+  EXPECT_EQ(api.calls().reads, 1u);
+  // The text itself runs past the end: still refused, with the text of its own exact read.
+  process.put_u32(kHeap + 0x20000, 9).put(kHeap + 0x20004, Bytes{'a', 'b'});
+  EXPECT_EQ(read_game_string(game, kHeap + 0x20000).error(),
+            "ReadProcessMemory at 0x2A0020000: short read (6/13)");
+  // A system that fails the whole read (as Windows does): the length, then exactly 4 + length.
+  process.put_game_string(kHeap + 0x30000, "Beatriz").map(kHeap + 0x30000, 260);
+  process.fail_reads_at(kHeap + 0x30000 + 200);
+  api.reset_calls();
+  EXPECT_EQ(read_game_string(game, kHeap + 0x30000), "Beatriz");
+  EXPECT_EQ(api.calls().reads, 3u);
+  process.fail_reads_at(kHeap + 0x30000 + 6);
+  EXPECT_EQ(read_game_string(game, kHeap + 0x30000).error(),
+            "ReadProcessMemory at 0x2A0030000: Bad address (0x0000000E)");
 }
 
 TEST_F(ReadersTest, GameStringRejectsBadUtf8AndBadPointers) {
