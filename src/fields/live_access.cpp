@@ -4,6 +4,8 @@
 #include <limits>
 #include <utility>
 
+#include "core/bytes.hpp"
+#include "process/memory.hpp"
 #include "process/readers.hpp"
 
 namespace velquor::fields {
@@ -123,9 +125,38 @@ std::optional<std::uint32_t> read_game_u32_by_key(const process::AttachedGame& g
   if (!base) return std::nullopt;
   const auto address = add(*base, def->offset);
   if (!address) return std::nullopt;
-  const auto value = process::read_u32(game, *address);
-  if (!value) return std::nullopt;
-  return *value;
+  switch (live_read_width(*def)) {
+    case 1: {
+      const auto value = process::read_memory(game.process, *address, 1);
+      if (!value) return std::nullopt;
+      return (*value)[0];
+    }
+    case 2: {
+      const auto value = process::read_memory(game.process, *address, 2);
+      if (!value) return std::nullopt;
+      return load_le_unchecked<std::uint16_t>(value->data());
+    }
+    case 4: {
+      const auto value = process::read_u32(game, *address);
+      if (!value) return std::nullopt;
+      return *value;
+    }
+    default:
+      return std::nullopt;
+  }
+}
+
+std::size_t live_read_width(const FieldDef& def) {
+  // The transfer budget is a 32-bit money word although the catalogue lists it as U16; the
+  // search lists and the validation read it whole.
+  if (def.key == "c_transfer_budget") return 4;
+  switch (def.kind) {
+    case ValueKind::RawByte: return 1;
+    case ValueKind::U16:
+    case ValueKind::BoundedU16: return 2;
+    case ValueKind::U32: return 4;
+    default: return 0;
+  }
 }
 
 }  // namespace velquor::fields

@@ -3,6 +3,7 @@
 // They run on the worker thread; like the image readers they report no error: an unreadable link,
 // an implausible pointer or a field the release lacks all give an absent value.
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -41,9 +42,13 @@ std::optional<std::string> read_text_by_key(const process::AttachedGame& game,
 std::optional<std::uint64_t> resolve_relation(const process::AttachedGame& game,
                                               std::uint64_t club_address, std::string_view name);
 
-// 32 bits at a club field, whatever its catalogue kind.
+// A club field read live at its own width (see live_read_width), widened to 32 bits; none for a
+// kind that is not a plain number.
 std::optional<std::uint32_t> read_game_u32_by_key(const process::AttachedGame& game,
                                                   std::uint64_t club_address,
                                                   std::string_view key);
+
+// The bytes read_game_u32_by_key reads for a field: 1, 2 or 4, or 0 when it reads none.
+std::size_t live_read_width(const FieldDef& def);
 
 }  // namespace velquor::fields

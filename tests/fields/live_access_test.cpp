@@ -228,10 +228,12 @@ TEST_F(LiveAccess, FinanceClassUnreadable) {
   EXPECT_EQ(resolve_relation(game, kClub, "finance"), std::nullopt);
 }
 
-TEST_F(LiveAccess, ClubValuesAreReadAs32Bits) {
-  EXPECT_EQ(read_game_u32_by_key(game, kClub, "c_transfer_budget"), 0x12345678u);  // U16 field
-  EXPECT_EQ(read_game_u32_by_key(game, kClub, "c_uid"), 0x00ABCDEFu);
-  EXPECT_EQ(read_game_u32_by_key(game, kClub, "c_reputation"), 0x00071234u);
+TEST_F(LiveAccess, ClubValuesAreReadAtTheirOwnWidth) {
+  // The transfer budget is a 32-bit money word although the catalogue says U16.
+  EXPECT_EQ(read_game_u32_by_key(game, kClub, "c_transfer_budget"), 0x12345678u);
+  // Other U16 fields take two bytes, not their neighbours.
+  EXPECT_EQ(read_game_u32_by_key(game, kClub, "c_uid"), 0xCDEFu);
+  EXPECT_EQ(read_game_u32_by_key(game, kClub, "c_reputation"), 0x1234u);
   EXPECT_EQ(read_game_u32_by_key(game, kClub, "c_wage_budget"), std::nullopt);  // Absent in FM27
   EXPECT_EQ(read_game_u32_by_key(game, kClub, "c_next_transfer_min"), std::nullopt);  // FM24 only
   fake->put_u64(kFinance, 0);
