@@ -85,10 +85,13 @@ std::optional<std::vector<LanguageEntry>> read_person_languages(const process::A
 
   std::vector<LanguageEntry> out;
   out.reserve(skills->size() + 1);
-  const bool native_listed =
-      native && std::any_of(skills->begin(), skills->end(),
-                            [&](const Skill& s) { return s.name == *native; });
-  if (native && !native_listed && !layout.language_levels.empty()) {
+  // The native language stands first unless the person's own list shows it with a label; listed
+  // below every level's code it would otherwise vanish altogether.
+  const bool native_labelled =
+      native && std::any_of(skills->begin(), skills->end(), [&](const Skill& s) {
+        return s.name == *native && level_label(layout, s.level) != nullptr;
+      });
+  if (native && !native_labelled && !layout.language_levels.empty()) {
     out.push_back(LanguageEntry{*native, std::string(layout.language_levels.back().label)});
   }
   for (Skill& skill : *skills) {

@@ -88,6 +88,12 @@ TEST(PersonLanguages, NativeAlsoInTheListIsListedOnceInItsPlace) {
                                {"French", "Basic"}}));
 }
 
+TEST(PersonLanguages, NativeListedBelowEveryLevelStaysAsTheNativeEntry) {
+  Person p;
+  p.lay_out(p.skills_of({{"English", 9}, {"Portuguese", 1}}), p.nation({"Portuguese"}));
+  EXPECT_EQ(p.read(), (Entries{{"Portuguese", "Fluent"}, {"English", "Fluent"}}));
+}
+
 TEST(PersonLanguages, LevelLabels) {
   // 7 and more Fluent, 5 and 6 Good, 2 to 4 Basic, 0 and 1 left out; equal levels keep the
   // game's order.
