@@ -47,6 +47,12 @@ Result<AttachedGame> attach_game(std::uint32_t pid, ProcessApi& api, DetectionLo
 
   auto module = find_module(api, pid, game_module_name(recorded.game));
   if (!module) return fail(std::move(module.error()));
+  // Never fingerprint a replaced file as the running one.
+  if (module->file_replaced) {
+    return fail(fmt::format("o arquivo {} foi trocado no disco depois que o jogo abriu: feche o "
+                            "jogo e abra-o de novo",
+                            game_module_name(recorded.game)));
+  }
 
   if (auto alive = read_memory(*process, module->base, 2); !alive) {
     return fail(fmt::format("ligado ao pid {}, mas não é possível ler a memória dele: {}", pid,

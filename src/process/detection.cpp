@@ -34,10 +34,19 @@ std::filesystem::path file_path(std::string_view utf8) {
   return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
 }
 
+std::string module_file_replaced_text(std::string_view name) {
+  return fmt::format("the file of {} was replaced on disk after the game started; restart the game",
+                     name);
+}
+
 ModuleLookup look_up(ProcessApi& api, std::uint32_t pid, std::string_view name,
                      std::string_view label) {
   ModuleLookup lookup{label, find_module(api, pid, name), std::nullopt};
-  if (lookup.module) lookup.identity = read_version_identity(file_path(lookup.module->path));
+  if (!lookup.module) return lookup;
+  // The file on disk is no longer the one running: its version says nothing of the game.
+  lookup.identity = lookup.module->file_replaced
+                        ? Result<VersionIdentity>(fail(module_file_replaced_text(name)))
+                        : read_version_identity(file_path(lookup.module->path));
   return lookup;
 }
 

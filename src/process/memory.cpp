@@ -54,7 +54,9 @@ Result<GameModule> find_module(ProcessApi& api, std::uint32_t pid, std::string_v
   const std::string wanted = to_lower_utf8(name);
   for (const ModuleEntry& entry : *entries) {
     if (decoded_name(entry.name, kMaxModuleNameUnits) == wanted) {
-      return GameModule{utf16_to_utf8(entry.path, kMaxModulePathUnits), entry.base, entry.size};
+      // The path is taken whole: Windows' own 260-unit limit is in what its backend hands up,
+      // while a path under Wine or Proton on Linux can be longer.
+      return GameModule{utf16_to_utf8(entry.path), entry.base, entry.size, entry.file_replaced};
     }
   }
   return fail(fmt::format("{} not found in pid {}", name, pid));

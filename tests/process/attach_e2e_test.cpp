@@ -191,6 +191,62 @@ TEST(AttachEndToEnd, A2024ModuleNeverOverwritesTheGameExecutable) {
   EXPECT_EQ(fs::file_size(fixture::synthetic_game_executable()), before);
 }
 
+// The game's module file replaced on disk while the game runs (an update installed under it):
+// the running module is no longer the file, so nothing is read from the new file as if it were.
+TEST(AttachEndToEnd, AModuleFileReplacedOnDiskIsSaidSoAndNeverFingerprinted) {
+  DetectionEnv env;
+  const Bytes file = steered_to(product_module("Football Manager 2027"), "FM27_GAMEPASS");
+  auto started = SyntheticGame::start(
+      game_options(GameRelease::Fm27, "Steam/steamapps/common/Football Manager 2027", file));
+  ASSERT_TRUE(started) << started.error();
+  SyntheticGame& game = *started;
+  const fs::path module_path = game.module("game_plugin.dll").path;
+  env.write(fs::path(module_path.string() + ".new"), product_module("Football Manager 2027"));
+  fs::rename(module_path.string() + ".new", module_path);
+
+  const auto module = find_module(default_process_api(), game.pid(), "game_plugin.dll");
+  ASSERT_TRUE(module) << module.error();
+  EXPECT_TRUE(module->file_replaced);
+  EXPECT_EQ(module->path, module_path.string());
+
+  const auto detected = detect_game_build(game.pid(), default_process_api(), env.log());
+  const std::string report = env.saved_reports(game.pid()).at(0);
+  EXPECT_NE(report.find("the file of game_plugin.dll was replaced on disk after the game "
+                        "started; restart the game"),
+            std::string::npos)
+      << report;
+  auto attached = attach_game(game.pid(), default_process_api(), env.log());
+  ASSERT_FALSE(attached);
+  EXPECT_NE(attached.error().find("o arquivo game_plugin.dll foi trocado no disco depois que o "
+                                  "jogo abriu: feche o jogo e abra-o de novo"),
+            std::string::npos)
+      << attached.error();
+}
+
+// The game also maps its module file as plain data, below the loaded image: the image is the
+// module, as Toolhelp would list it.
+TEST(AttachEndToEnd, ADataViewOfTheModuleFileIsNotTakenForTheImage) {
+  DetectionEnv env;
+  // A real module file is far larger than its header page; so is this one, with an overlay.
+  Bytes padded = product_module("Football Manager 2027");
+  padded.resize(padded.size() + 0x3000, 0);
+  const Bytes file = steered_to(std::move(padded), "FM27_GAMEPASS");
+  SyntheticGameOptions options =
+      game_options(GameRelease::Fm27, "Steam/steamapps/common/Football Manager 2027", file);
+  options.modules.front().base = 0x7E0000000000;
+  options.mapped_files.push_back({"game_plugin.dll", file, 0x7D0000000000, 0, 0});
+  auto started = SyntheticGame::start(std::move(options));
+  ASSERT_TRUE(started) << started.error();
+  SyntheticGame& game = *started;
+  const auto module = find_module(default_process_api(), game.pid(), "game_plugin.dll");
+  ASSERT_TRUE(module) << module.error();
+  EXPECT_EQ(module->base, 0x7E0000000000u);
+  auto attached = attach_game(game.pid(), default_process_api(), env.log());
+  ASSERT_TRUE(attached) << attached.error();
+  EXPECT_EQ(attached->module_base, 0x7E0000000000u);
+  EXPECT_TRUE(attached->pinned);
+}
+
 // The install folder hidden under an empty file system in a mount namespace the test and its game
 // share: the game keeps running from its mapped module, whose file can no longer be opened.
 class HiddenInstallFolder {
