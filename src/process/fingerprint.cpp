@@ -4,6 +4,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <new>
 #include <string_view>
 #include <system_error>
 #include <vector>
@@ -26,9 +27,9 @@ std::string system_reason(int err, std::string_view fallback) {
   return err != 0 ? std::string(std::strerror(err)) : std::string(fallback);
 }
 
-}  // namespace
-
-Result<std::uint64_t> module_fingerprint_of(const std::string& path) {
+// Calls `take` with every block of the regular file at `path`, in order.
+template <class Take>
+Result<void> for_each_block(const std::string& path, Take take) {
   // Paths are UTF-8 everywhere in the editor; going through u8 keeps non-ASCII install folders
   // working on Windows as well.
   const std::filesystem::path file(
@@ -50,17 +51,37 @@ Result<std::uint64_t> module_fingerprint_of(const std::string& path) {
                             system_reason(errno, "the file could not be opened")));
   }
   std::vector<char> block(64 * 1024);
-  std::uint64_t hash = kFingerprintBasis;
   for (;;) {
     errno = 0;
     in.read(block.data(), static_cast<std::streamsize>(block.size()));
     const auto n = static_cast<std::size_t>(in.gcount());
-    hash = fingerprint_update(
-        hash, ByteView(reinterpret_cast<const std::uint8_t*>(block.data()), n));
+    take(ByteView(reinterpret_cast<const std::uint8_t*>(block.data()), n));
     if (in) continue;
-    if (in.eof() && !in.bad()) return hash;
+    if (in.eof() && !in.bad()) return {};
     return fail(fmt::format("cannot read {}: {}", path, system_reason(errno, "read error")));
   }
+}
+
+}  // namespace
+
+Result<std::uint64_t> module_fingerprint_of(const std::string& path) {
+  std::uint64_t hash = kFingerprintBasis;
+  auto read = for_each_block(path, [&](ByteView bytes) { hash = fingerprint_update(hash, bytes); });
+  if (!read) return fail(std::move(read.error()));
+  return hash;
+}
+
+Result<Bytes> read_module_file(const std::string& path) {
+  Bytes bytes;
+  try {
+    auto read = for_each_block(path, [&](ByteView block) {
+      bytes.insert(bytes.end(), block.begin(), block.end());
+    });
+    if (!read) return fail(std::move(read.error()));
+  } catch (const std::bad_alloc&) {
+    return fail(fmt::format("cannot read {}: the file does not fit in memory", path));
+  }
+  return bytes;
 }
 
 }  // namespace velquor::process

@@ -25,4 +25,8 @@ inline std::uint64_t fingerprint_of_bytes(ByteView bytes) {
 // Error: "cannot read {path}: {reason}".
 Result<std::uint64_t> module_fingerprint_of(const std::string& path);
 
+// The whole module file, read (never mapped: a file cut short by another program while mapped
+// would bring the editor down). Only regular files. Error: "cannot read {path}: {reason}".
+Result<Bytes> read_module_file(const std::string& path);
+
 }  // namespace velquor::process

@@ -9,7 +9,7 @@
 
 #include "core/unicode.hpp"
 #include "process/pe_reader.hpp"
-#include "process/platform/files.hpp"
+#include "process/fingerprint.hpp"
 
 namespace velquor::process {
 
@@ -109,12 +109,11 @@ Result<VersionIdentity> version_identity_from_image(ByteView image, std::string_
 }
 
 Result<VersionIdentity> read_version_identity(const std::filesystem::path& path) {
-  auto mapped = files::map_read_only(path);
-  if (!mapped) {
-    return fail(fmt::format("{}: cannot map file: {}", path.string(), mapped.error().text));
-  }
-  // The mapping is released when `mapped` goes, after the texts have been copied out.
-  return version_identity_from_image(mapped->bytes(), path.string());
+  const std::u8string utf8 = path.u8string();
+  const auto bytes =
+      read_module_file(std::string(reinterpret_cast<const char*>(utf8.data()), utf8.size()));
+  if (!bytes) return fail(fmt::format("{}: {}", path.string(), bytes.error()));
+  return version_identity_from_image(*bytes, path.string());
 }
 
 }  // namespace velquor::process

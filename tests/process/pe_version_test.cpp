@@ -15,10 +15,13 @@
 #include <string_view>
 #include <vector>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 #include "fixture/temp_dir.hpp"
 #include "core/bytes.hpp"
 #include "process/pe_reader.hpp"
-#include "process/platform/files.hpp"
 
 namespace velquor::process {
 namespace {
@@ -422,22 +425,28 @@ TEST(VersionIdentity, EveryCutOfAnImageIsAnErrorNeverAFault) {
 
 // ---- files: mapping, and DLLs built by the MinGW toolchain ----
 
-TEST(VersionIdentityFile, FilesThatCannotBeMappedNameThePath) {
+TEST(VersionIdentityFile, FilesThatCannotBeReadNameThePath) {
   TempDir dir;
   const fs::path missing = dir.path() / "missing.dll";
+  const std::string missing_text = read_version_identity(missing).error();
+  const std::string folder_text = read_version_identity(dir.path()).error();
 #ifdef _WIN32
-  // ERROR_FILE_NOT_FOUND; CreateFileW refuses to open a folder as a file with ERROR_ACCESS_DENIED.
-  const std::string not_found = files::os_error_text(2);
-  const std::string is_folder = files::os_error_text(5);
+  EXPECT_TRUE(missing_text.starts_with(missing.string() + ": cannot read " + missing.string() +
+                                       ": "))
+      << missing_text;
+  EXPECT_TRUE(folder_text.starts_with(dir.path().string() + ": cannot read ")) << folder_text;
 #else
-  const std::string not_found = "No such file or directory (0x00000002)";
-  const std::string is_folder = "Is a directory (0x00000015)";
+  EXPECT_EQ(missing_text, missing.string() + ": cannot read " + missing.string() +
+                              ": No such file or directory");
+  EXPECT_EQ(folder_text, dir.path().string() + ": cannot read " + dir.path().string() +
+                             ": Is a directory");
+  // A FIFO where the module was is refused, never waited on.
+  const fs::path fifo = dir.path() / "fifo.dll";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  EXPECT_EQ(read_version_identity(fifo).error(),
+            fifo.string() + ": cannot read " + fifo.string() + ": not a regular file");
 #endif
-  EXPECT_EQ(read_version_identity(missing).error(),
-            missing.string() + ": cannot map file: " + not_found);
-  EXPECT_EQ(read_version_identity(dir.path()).error(),
-            dir.path().string() + ": cannot map file: " + is_folder);
-  // An empty file maps to no bytes and is no PE.
+  // An empty file is no PE.
   const fs::path empty = dir.path() / "empty.dll";
   fixture::write_bytes_file(empty, {});
   EXPECT_TRUE(read_version_identity(empty).error().starts_with(empty.string() +

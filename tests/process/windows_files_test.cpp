@@ -23,7 +23,6 @@ using fixture::write_text_file;
 
 // Win32 codes the system gives for these failures.
 constexpr std::uint32_t kFileNotFound = 2;
-constexpr std::uint32_t kAccessDenied = 5;
 
 TEST(WindowsFiles, PlatformAndLocalDataFolder) {
   EXPECT_EQ(platform_name(), "windows/x86_64");
@@ -95,32 +94,6 @@ TEST(WindowsFiles, SizesRemovalsAndReplacingRenames) {
   EXPECT_EQ(read_text_file(old), "one\ntwo\n");
   ASSERT_TRUE(remove_file(old));
   EXPECT_FALSE(fs::exists(old));
-}
-
-TEST(WindowsFiles, ReadOnlyMappings) {
-  TempDir temp;
-  const fs::path file = temp.path() / "module.dll";
-  write_text_file(file, "MZ and more");
-  {
-    auto mapped = map_read_only(file);
-    ASSERT_TRUE(mapped) << mapped.error().text;
-    const ByteView bytes = mapped->bytes();
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size()), "MZ and more");
-  }
-  EXPECT_TRUE(remove_file(file)) << "the view and its mapping are closed when dropped";
-
-  write_text_file(file, "");
-  auto empty = map_read_only(file);
-  ASSERT_TRUE(empty) << empty.error().text;
-  EXPECT_TRUE(empty->bytes().empty());
-
-  const auto missing = map_read_only(temp.path() / "missing.dll");
-  ASSERT_FALSE(missing);
-  EXPECT_EQ(missing.error().kind, ErrorKind::NotFound);
-  EXPECT_EQ(missing.error().text, os_error_text(kFileNotFound));
-  const auto folder = map_read_only(temp.path());
-  ASSERT_FALSE(folder);
-  EXPECT_EQ(folder.error().text, os_error_text(kAccessDenied));
 }
 
 TEST(WindowsFiles, TheDetectionLogSkipsItsWriteWhileAnotherEditorHoldsTheLock) {

@@ -1,6 +1,6 @@
 #pragma once
 // The file work of the detection log and the PE reader: folders, an exclusive lock file, appending,
-// replacing renames and read-only mappings. Each operating system implements this header in
+// and replacing renames. Each operating system implements this header in
 // platform/<system>/files_<system>.cpp; nothing here includes an operating-system header.
 
 #include <cstddef>
@@ -59,46 +59,6 @@ class File {
   std::intptr_t native_ = kInvalid;
 };
 
-// A file mapped read-only, unmapped when dropped. Move-only. An empty file maps to no bytes.
-class MappedFile {
- public:
-  MappedFile() = default;
-  MappedFile(const std::uint8_t* data, std::size_t size, std::intptr_t mapping)
-      : data_(data), size_(size), mapping_(mapping) {}
-  MappedFile(MappedFile&& other) noexcept
-      : data_(other.data_), size_(other.size_), mapping_(other.mapping_) {
-    other.forget();
-  }
-  MappedFile& operator=(MappedFile&& other) noexcept {
-    if (this != &other) {
-      release();
-      data_ = other.data_;
-      size_ = other.size_;
-      mapping_ = other.mapping_;
-      other.forget();
-    }
-    return *this;
-  }
-  MappedFile(const MappedFile&) = delete;
-  MappedFile& operator=(const MappedFile&) = delete;
-  ~MappedFile() { release(); }
-
-  ByteView bytes() const { return ByteView(data_, size_); }
-
- private:
-  void release();
-  void forget() {
-    data_ = nullptr;
-    size_ = 0;
-    mapping_ = File::kInvalid;
-  }
-
-  const std::uint8_t* data_ = nullptr;
-  std::size_t size_ = 0;
-  // What the system needs besides the view to unmap (a mapping handle on Windows); unused here.
-  std::intptr_t mapping_ = File::kInvalid;
-};
-
 // The user's local application-data folder ($XDG_STATE_HOME, else ~/.local/state; the known
 // folder LocalAppData on Windows); none when the system names none.
 std::optional<std::filesystem::path> local_data_folder();
@@ -129,6 +89,5 @@ FileResult<File> open_for_append(const std::filesystem::path& path);
 // Writes every byte, retrying after an interrupted write.
 FileResult<void> write_all(const File& file, std::string_view bytes);
 
-FileResult<MappedFile> map_read_only(const std::filesystem::path& path);
 
 }  // namespace velquor::process::files

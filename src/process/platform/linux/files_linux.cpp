@@ -1,9 +1,8 @@
-// Linux form of the file layer: POSIX descriptors, flock(2), rename(2) and mmap(2).
+// Linux form of the file layer: POSIX descriptors, flock(2) and rename(2).
 
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/file.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -63,14 +62,6 @@ void File::close() {
   if (native_ == kInvalid) return;
   ::close(static_cast<int>(native_));
   native_ = kInvalid;
-}
-
-void MappedFile::release() {
-  if (data_ != nullptr && size_ != 0) {
-    // munmap wants a non-const pointer; the pages were only ever read.
-    munmap(const_cast<std::uint8_t*>(data_), size_);
-  }
-  forget();
 }
 
 std::optional<std::filesystem::path> local_data_folder() {
@@ -148,21 +139,6 @@ FileResult<void> write_all(const File& file, std::string_view bytes) {
     bytes.remove_prefix(static_cast<std::size_t>(n));
   }
   return {};
-}
-
-FileResult<MappedFile> map_read_only(const std::filesystem::path& path) {
-  // O_NONBLOCK keeps a FIFO at that path from stalling the open; it changes nothing for files.
-  File file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-  if (!file.is_open()) return last_error();
-  struct stat info {};
-  if (fstat(fd_of(file), &info) != 0) return last_error();
-  if (S_ISDIR(info.st_mode)) return std::unexpected(error_from_errno(EISDIR));
-  if (!S_ISREG(info.st_mode)) return std::unexpected(error_from_errno(ENODEV));
-  if (info.st_size == 0) return MappedFile();  // mmap refuses a length of 0
-  const auto size = static_cast<std::size_t>(info.st_size);
-  void* view = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd_of(file), 0);
-  if (view == MAP_FAILED) return last_error();
-  return MappedFile(static_cast<const std::uint8_t*>(view), size, File::kInvalid);
 }
 
 }  // namespace velquor::process::files

@@ -1,5 +1,5 @@
 // Windows form of the file layer: CreateFileW, LockFileEx, MoveFileExW, DeleteFileW, the known
-// folder LocalAppData and read-only file mappings.
+// folder LocalAppData.
 
 // The C++ runtime asks for NOMINMAX already; windows.h must not define min and max.
 #ifndef NOMINMAX
@@ -48,12 +48,6 @@ void File::close() {
   if (native_ == kInvalid) return;
   CloseHandle(reinterpret_cast<HANDLE>(native_));
   native_ = kInvalid;
-}
-
-void MappedFile::release() {
-  if (data_ != nullptr) UnmapViewOfFile(data_);
-  if (mapping_ != File::kInvalid) CloseHandle(reinterpret_cast<HANDLE>(mapping_));
-  forget();
 }
 
 std::optional<std::filesystem::path> local_data_folder() {
@@ -143,33 +137,6 @@ FileResult<void> write_all(const File& file, std::string_view bytes) {
     bytes.remove_prefix(written);
   }
   return {};
-}
-
-FileResult<MappedFile> map_read_only(const std::filesystem::path& path) {
-  File file(native_of(CreateFileW(path.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
-                                  FILE_ATTRIBUTE_NORMAL, nullptr)));
-  if (!file.is_open()) return last_error();
-  // Only files on disk map; a pipe or a device is refused as the system words it.
-  if (GetFileType(handle_of(file)) != FILE_TYPE_DISK) {
-    return std::unexpected(error_from_code(ERROR_INVALID_FUNCTION));
-  }
-  LARGE_INTEGER size{};
-  if (!GetFileSizeEx(handle_of(file), &size)) return last_error();
-  if (size.QuadPart == 0) return MappedFile();  // an empty file cannot be mapped
-  if (static_cast<std::uint64_t>(size.QuadPart) > SIZE_MAX) {
-    return std::unexpected(error_from_code(ERROR_FILE_TOO_LARGE));
-  }
-  HANDLE mapping = CreateFileMappingW(handle_of(file), nullptr, PAGE_READONLY, 0, 0, nullptr);
-  if (mapping == nullptr) return last_error();
-  const void* view = MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, 0);
-  if (view == nullptr) {
-    const DWORD code = GetLastError();
-    CloseHandle(mapping);
-    return std::unexpected(error_from_code(code));
-  }
-  // The mapping outlives the file handle; it is closed with the view.
-  return MappedFile(static_cast<const std::uint8_t*>(view), static_cast<std::size_t>(size.QuadPart),
-                    native_of(mapping));
 }
 
 }  // namespace velquor::process::files
