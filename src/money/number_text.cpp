@@ -94,7 +94,12 @@ std::optional<double> parse_money_text(std::string_view text) {
 
 std::string decimal_text(double value, std::uint16_t decimals) {
   if (!std::isfinite(value)) return non_finite_text(value);
-  const std::string fixed = fmt::format("{:.{}f}", std::fabs(value), decimals);
+  // The standard writer rounds the exact binary value, ties to even, and writes every decimal
+  // asked for (fmt stops after the 767 that a double can hold).
+  std::string fixed(std::numeric_limits<double>::max_exponent10 + 2 + std::size_t{decimals}, '\0');
+  const auto written = std::to_chars(fixed.data(), fixed.data() + fixed.size(), std::fabs(value),
+                                     std::chars_format::fixed, decimals);
+  fixed.resize(static_cast<std::size_t>(written.ptr - fixed.data()));
   const std::size_t point = fixed.find('.');
   const bool signed_text = value < 0 && fixed.find_first_of("123456789") != std::string::npos;
   std::string out = signed_text ? "-" : "";
