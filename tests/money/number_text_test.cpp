@@ -30,6 +30,8 @@ TEST(ParseNumberText, ReadsBrazilianAndEnglishForms) {
       {"1.5", 1.5},
       {"1.500", 1500.0},
       {"1.50", 1.5},
+      {"1.2345", 1.2345},
+      {"1.234.5678", std::nullopt},
       {"12.34.56", std::nullopt},
       {"1.234,56", 1234.56},
       {"1,5", 1.5},

@@ -193,16 +193,25 @@ std::string nested_arrays(std::size_t levels) {
   return std::string(levels, '[') + std::string(levels, ']');
 }
 
+std::string nested_objects(std::size_t levels) {
+  std::string text;
+  for (std::size_t i = 0; i < levels; ++i) text += R"({"a": )";
+  text += "null";
+  return text + std::string(levels, '}');
+}
+
 TEST(ParseSettings, NestingIsBoundedSoDeepFilesFailQuickly) {
   // The settings object is the first level; a value under an unknown key may nest up to the
   // bound, no further.
-  const auto under_unknown_key = [](std::size_t levels) {
-    return R"({"theme": "Light", "scale": "S125", "x": )" + nested_arrays(levels) + "}";
-  };
-  EXPECT_EQ(parse_settings(under_unknown_key(kMaxSettingsDepth - 1)),
-            with_missing_keys(Theme::Light, Scale::S125));
-  EXPECT_EQ(parse_settings(under_unknown_key(kMaxSettingsDepth)), std::nullopt);
-  EXPECT_EQ(parse_settings(under_unknown_key(1000)), std::nullopt);
+  for (const auto nested : {nested_arrays, nested_objects}) {
+    const auto under_unknown_key = [&](std::size_t levels) {
+      return R"({"theme": "Light", "scale": "S125", "x": )" + nested(levels) + "}";
+    };
+    EXPECT_EQ(parse_settings(under_unknown_key(kMaxSettingsDepth - 1)),
+              with_missing_keys(Theme::Light, Scale::S125));
+    EXPECT_EQ(parse_settings(under_unknown_key(kMaxSettingsDepth)), std::nullopt);
+    EXPECT_EQ(parse_settings(under_unknown_key(1000)), std::nullopt);
+  }
   EXPECT_EQ(parse_settings(std::string(1000, '[')), std::nullopt);
   EXPECT_EQ(parse_settings(std::string(500000, '{')), std::nullopt);
   std::string objects;
