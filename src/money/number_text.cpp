@@ -36,14 +36,14 @@ std::string without_white_space(std::string_view text) {
   return out;
 }
 
-// True when every piece after the first dot is three ASCII digits: the dots group thousands.
+// True when every run of characters after a dot is three ASCII digits: the dots group thousands.
 bool dots_group_thousands(std::string_view text) {
   std::size_t dot = text.find('.');
   while (dot != std::string_view::npos) {
     const std::size_t next = text.find('.', dot + 1);
-    const std::string_view piece =
-        text.substr(dot + 1, next == std::string_view::npos ? std::string_view::npos : next - dot - 1);
-    if (piece.size() != 3 || !std::all_of(piece.begin(), piece.end(), is_ascii_digit)) return false;
+    const std::size_t end = next == std::string_view::npos ? text.size() : next;
+    const std::string_view run = text.substr(dot + 1, end - dot - 1);
+    if (run.size() != 3 || !std::all_of(run.begin(), run.end(), is_ascii_digit)) return false;
     dot = next;
   }
   return true;
@@ -193,7 +193,9 @@ std::optional<double> parse_money_or_number(bool is_money, std::string_view text
 
 std::optional<double> parse_unset_money(bool unset_allowed, std::string_view text) {
   const std::string_view rest = trim_white_space(drop_leading_pounds(trim_white_space(text)));
-  if (unset_allowed && (rest.empty() || to_lower_ascii(rest) == to_lower_ascii(kUnset))) return -1.0;
+  if (unset_allowed && (rest.empty() || to_lower_ascii(rest) == to_lower_ascii(kUnset))) {
+    return -1.0;
+  }
   return parse_money_text(rest);
 }
 

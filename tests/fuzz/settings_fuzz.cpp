@@ -23,7 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
   const auto settings = parse_settings(bytes);
   if (!settings) return 0;
-  require(static_cast<unsigned>(settings->theme) <= 2 && static_cast<unsigned>(settings->scale) <= 2);
+  require(static_cast<unsigned>(settings->theme) <= 2 &&
+          static_cast<unsigned>(settings->scale) <= 2);
   require(static_cast<unsigned>(settings->wage_period) <= 2 &&
           static_cast<unsigned>(settings->currency) <= 3);
   require(std::isfinite(settings->rates.brl) && std::isfinite(settings->rates.usd) &&

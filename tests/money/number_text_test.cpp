@@ -54,7 +54,7 @@ TEST(ParseNumberText, ReadsBrazilianAndEnglishForms) {
       {"-,5", -0.5},
       {".5", 0.5},
       {"5.", 5.0},
-      {"abc.123", std::nullopt},      // the first piece is not checked, the reader refuses it
+      {"abc.123", std::nullopt},      // not checked before the first dot; the reader refuses it
       // Only finite decimal numbers, and only the whole text.
       {"nan", std::nullopt},
       {"NaN", std::nullopt},
@@ -197,7 +197,8 @@ TEST_F(DisplayCurrencyTest, Parsers) {
   EXPECT_EQ(parse_unset_money(true, "  "), -1.0);
   EXPECT_EQ(parse_unset_money(true, "£ "), -1.0);
   EXPECT_EQ(parse_unset_money(true, "Não definido"), -1.0);
-  EXPECT_EQ(parse_unset_money(true, " NÃo DEFINIDO "), std::nullopt);  // upper-case Ã is not ASCII
+  // The upper-case Ã is not an ASCII letter.
+  EXPECT_EQ(parse_unset_money(true, " NÃo DEFINIDO "), std::nullopt);
   EXPECT_EQ(parse_unset_money(true, "NãO DeFiNiDo"), -1.0);
   EXPECT_EQ(parse_unset_money(true, "£1.500"), 1500.0);
   EXPECT_EQ(parse_unset_money(false, ""), std::nullopt);

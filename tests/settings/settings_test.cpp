@@ -105,8 +105,8 @@ TEST(ParseSettings, ReadsTheFormsTheFileMayTake) {
        R"({"x": {"a": [1, {"b": null}], "theme": 3}, "theme": "Light", "y": [true, "s", -1e999],
            "scale": "S125", "z": "text", "x": 2})",
        light},
-      {"rates as an array of three", R"({"theme": "Dark", "scale": "S100", "rates": [5, -1.5, 2e300]})",
-       rates_array},
+      {"rates as an array of three",
+       R"({"theme": "Dark", "scale": "S100", "rates": [5, -1.5, 2e300]})", rates_array},
       {"rates object skips other keys",
        R"({"theme": "Dark", "scale": "S100", "rates": {"gbp": "x", "eur": 3, "usd": 2, "brl": 1}})",
        [] {
@@ -114,15 +114,18 @@ TEST(ParseSettings, ReadsTheFormsTheFileMayTake) {
          s.rates = Rates{1.0, 2.0, 3.0};
          return s;
        }()},
-      {"a rate too small to hold is zero", R"({"theme": "Dark", "scale": "S100", "rates": [1e-400, 1.3, 1.15]})",
-       tiny_rate},
+      {"a rate too small to hold is zero",
+       R"({"theme": "Dark", "scale": "S100", "rates": [1e-400, 1.3, 1.15]})", tiny_rate},
       {"array of two strings", R"(["Light", "S125"])", light},
       {"array of all seven",
-       R"(["Light", "S150", "Monthly", "Eur", {"brl": 1.0, "usd": 2.0, "eur": 3.0}, "C:\\faces", false])",
+       R"(["Light", "S150", "Monthly", "Eur", {"brl": 1.0, "usd": 2.0, "eur": 3.0},
+           "C:\\faces", false])",
        full_array},
-      {"white space around the value", " \t\r\n{\"theme\": \"Light\", \"scale\": \"S125\"}\n\r\t ", light},
+      {"white space around the value",
+       " \t\r\n{\"theme\": \"Light\", \"scale\": \"S125\"}\n\r\t ", light},
       {"string escapes decoded",
-       R"({"theme": "Dark", "scale": "S100", "face_pack_path": "a\"b\\c\/d\b\f\n\r\t\u00e9\ud83d\ude00"})",
+       R"({"theme": "Dark", "scale": "S100",
+           "face_pack_path": "a\"b\\c\/d\b\f\n\r\t\u00e9\ud83d\ude00"})",
        escapes},
       {"explicit null face pack",
        R"({"theme": "Light", "scale": "S125", "face_pack_path": null})", light},
@@ -142,7 +145,8 @@ TEST(ParseSettings, AnyBrokenRuleFailsTheWholeFile) {
       {"unknown variant", R"({"theme": "Blue", "scale": "S100"})"},
       {"variant as number", R"({"theme": 0, "scale": "S100"})"},
       {"variant object with a value", R"({"theme": {"Dark": 1}, "scale": "S100"})"},
-      {"variant object with two keys", R"({"theme": {"Dark": null, "Light": null}, "scale": "S100"})"},
+      {"variant object with two keys",
+       R"({"theme": {"Dark": null, "Light": null}, "scale": "S100"})"},
       {"variant object empty", R"({"theme": {}, "scale": "S100"})"},
       {"duplicate key", R"({"theme": "Dark", "scale": "S100", "theme": "Dark"})"},
       {"rates with only brl", R"({"theme": "Dark", "scale": "S100", "rates": {"brl": 1}})"},
@@ -174,7 +178,8 @@ TEST(ParseSettings, AnyBrokenRuleFailsTheWholeFile) {
       {"truncated at the last brace", std::string(kDefaultFile.substr(0, kDefaultFile.size() - 1))},
       {"not UTF-8 in a string", "{\"theme\": \"Dark\", \"scale\": \"S100\", \"x\": \"\xC3\x28\"}"},
       {"not UTF-8 outside strings", "{\"theme\": \"Dark\", \"scale\": \"S100\"}\xFF"},
-      {"control character in a string", "{\"theme\": \"Dark\", \"scale\": \"S100\", \"x\": \"a\tb\"}"},
+      {"control character in a string",
+       "{\"theme\": \"Dark\", \"scale\": \"S100\", \"x\": \"a\tb\"}"},
       {"lone high surrogate", R"({"theme": "Dark", "scale": "S100", "x": "\ud83d"})"},
       {"lone low surrogate", R"({"theme": "Dark", "scale": "S100", "x": "\ude00"})"},
       {"unknown escape", R"({"theme": "Dark", "scale": "S100", "x": "\q"})"},
@@ -230,7 +235,8 @@ TEST(ParseSettings, TextsBeyondTheSizeBoundFail) {
 TEST(SettingsFile, AWholeRateIsReadAndWrittenBackAsAFloat) {
   TempDir dir;
   const fs::path path = dir.path() / "settings.json";
-  write_text_file(path, R"({"theme": "Dark", "scale": "S100", "rates": {"brl": 5, "usd": 1.3, "eur": 1.15}})");
+  write_text_file(path,
+                  R"({"theme": "Dark", "scale": "S100", "rates": {"brl": 5, "usd": 1.3, "eur": 1.15}})");
   const AppSettings loaded = load_settings_from(path);
   EXPECT_EQ(loaded.rates.brl, 5.0);
   ASSERT_TRUE(save_settings_to(loaded, path));
@@ -273,7 +279,9 @@ TEST(SettingsFile, UnreadableFilesGiveTheDefaults) {
 // The names in a folder, to see that no temporary file stays behind.
 std::vector<std::string> names_in(const fs::path& dir) {
   std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename().string());
+  for (const auto& entry : fs::directory_iterator(dir)) {
+    names.push_back(entry.path().filename().string());
+  }
   return names;
 }
 
