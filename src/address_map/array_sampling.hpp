@@ -10,11 +10,11 @@
 #include <string_view>
 #include <vector>
 
-#include "process/attached_game.hpp"
-#include "process/layout_candidates.hpp"
-#include "process/layout_check.hpp"
+#include "game_identity/attached_game.hpp"
+#include "address_map/layout_candidates.hpp"
+#include "address_map/layout_check.hpp"
 
-namespace velquor::layout_scan {
+namespace velquor::address_map {
 
 // Elements sampled per tested array, and the share of them that must pass.
 inline constexpr std::uint64_t kArraySampleCap = 64;
@@ -24,17 +24,17 @@ using Notes = std::vector<std::string>;
 
 // The player sample of the player at `address` as the validation builds it; none when the player
 // does not load.
-std::optional<process::PlayerSample> sample_player(const process::AttachedGame& game,
+std::optional<address_map::PlayerSample> sample_player(const game_identity::AttachedGame& game,
                                                    std::uint64_t address, std::uint64_t position);
 
 // The identity of the staff member at `address`; none when the record, read with room for a
 // human-manager block, would leave user space, or does not read.
-std::optional<process::IdentitySample> sample_staff(const process::AttachedGame& game,
+std::optional<address_map::IdentitySample> sample_staff(const game_identity::AttachedGame& game,
                                                     std::uint64_t address, std::uint64_t position);
 
 // 64 sampled elements read as players; passes at 90 per cent.
-bool check_players_candidate(const process::AttachedGame& game,
-                             const process::ArrayCandidate& candidate, Notes& notes);
+bool check_players_candidate(const game_identity::AttachedGame& game,
+                             const address_map::ArrayCandidate& candidate, Notes& notes);
 
 struct ArrayVerdict {
   bool passed = false;
@@ -56,12 +56,12 @@ struct ArraySampler {
 };
 
 // The staff or clubs test of a candidate, from the cache when its location was judged before.
-ArrayVerdict check_array_candidate(ArraySampler& sampler, const process::AttachedGame& game,
-                                   const process::ArrayCandidate& candidate, Notes& notes);
+ArrayVerdict check_array_candidate(ArraySampler& sampler, const game_identity::AttachedGame& game,
+                                   const address_map::ArrayCandidate& candidate, Notes& notes);
 
 // The test of the pointer pair at a location the scan derived from a recorded build's distances;
 // a location that could not be derived fails without a note.
-ArrayVerdict check_derived_pair(ArraySampler& sampler, const process::AttachedGame& game,
+ArrayVerdict check_derived_pair(ArraySampler& sampler, const game_identity::AttachedGame& game,
                                 bool derivable, std::uint64_t location, Notes& notes);
 
-}  // namespace velquor::layout_scan
+}  // namespace velquor::address_map

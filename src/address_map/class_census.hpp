@@ -10,10 +10,10 @@
 
 #include "core/result.hpp"
 #include "fields/schema.hpp"
-#include "layout_scan/array_sampling.hpp"
-#include "process/attached_game.hpp"
+#include "address_map/array_sampling.hpp"
+#include "game_identity/attached_game.hpp"
 
-namespace velquor::layout_scan {
+namespace velquor::address_map {
 
 // Objects sampled by a census.
 inline constexpr std::uint64_t kCensusSampleCap = 4'096;
@@ -40,18 +40,18 @@ bool money_word_plausible(std::uint32_t word, fields::ValueKind kind);
 // The class RVA of the clubs' full finance objects. Errors: "no mapped finance money fields",
 // "no qualifying candidate", "multiple qualifying RVAs". Both censuses lend the game's process
 // handle to a read-ahead cache while they run (process/read_cache.hpp).
-Result<std::uint64_t> find_finance_class(process::AttachedGame& game, std::uint64_t clubs_begin,
+Result<std::uint64_t> find_finance_class(game_identity::AttachedGame& game, std::uint64_t clubs_begin,
                                          std::uint64_t clubs_count, Notes& notes);
 
 // The class RVA of the player-coach or human-manager objects of the array. The game's class
 // address of that kind is set only while a class is scored and is 0 again on return. Errors: "no
 // qualifying candidate", "multiple qualifying RVAs".
-Result<std::uint64_t> find_person_class(process::AttachedGame& game, std::uint64_t begin,
+Result<std::uint64_t> find_person_class(game_identity::AttachedGame& game, std::uint64_t begin,
                                         std::uint64_t count, PersonClassKind kind, Notes& notes);
 
 // How many of the samples pass the identity test when read as players (player-coach) or staff
 // (human-manager) under the map installed now.
-std::uint64_t score_person_samples(const process::AttachedGame& game, PersonClassKind kind,
+std::uint64_t score_person_samples(const game_identity::AttachedGame& game, PersonClassKind kind,
                                    std::span<const ClassSample> samples);
 
-}  // namespace velquor::layout_scan
+}  // namespace velquor::address_map

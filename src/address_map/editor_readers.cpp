@@ -1,13 +1,13 @@
 #include "club/club_loader.hpp"
 #include "player/player_loader.hpp"
 #include "staff/staff_loader.hpp"
-#include "validation/layout_checks.hpp"
+#include "address_map/layout_checks.hpp"
 
-namespace velquor::validation {
+namespace velquor::address_map {
 
 namespace {
 
-Result<PlayerView> load_player(const process::AttachedGame& game, std::uint64_t address,
+Result<PlayerView> load_player(const game_identity::AttachedGame& game, std::uint64_t address,
                                std::uint64_t index) {
   auto profile = player::load_player_profile(game, address, index);
   if (!profile) return fail(std::move(profile.error()));
@@ -15,7 +15,7 @@ Result<PlayerView> load_player(const process::AttachedGame& game, std::uint64_t 
                     profile->contract_address, std::move(profile->contract)};
 }
 
-Result<StaffView> read_staff(const process::AttachedGame& game, std::uint64_t address,
+Result<StaffView> read_staff(const game_identity::AttachedGame& game, std::uint64_t address,
                              std::uint64_t index) {
   auto record = staff::read_staff_record(game, address, index);
   if (!record) return fail(std::move(record.error()));
@@ -23,7 +23,7 @@ Result<StaffView> read_staff(const process::AttachedGame& game, std::uint64_t ad
   return StaffView{std::move(name), std::move(record->record)};
 }
 
-Result<ClubNames> load_club(const process::AttachedGame& game, std::uint64_t address,
+Result<ClubNames> load_club(const game_identity::AttachedGame& game, std::uint64_t address,
                             std::uint64_t index) {
   auto profile = club::load_club_profile(game, address, index);
   if (!profile) return fail(std::move(profile.error()));
@@ -37,4 +37,4 @@ const LayoutRecordReaders& editor_record_readers() {
   return readers;
 }
 
-}  // namespace velquor::validation
+}  // namespace velquor::address_map

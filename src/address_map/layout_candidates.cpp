@@ -1,4 +1,4 @@
-#include "process/layout_candidates.hpp"
+#include "address_map/layout_candidates.hpp"
 
 #include <algorithm>
 #include <array>
@@ -11,7 +11,7 @@
 #include "process/readers.hpp"
 #include "process/word_reads.hpp"
 
-namespace velquor::process {
+namespace velquor::address_map {
 
 namespace {
 
@@ -28,7 +28,7 @@ constexpr std::uint8_t kPrefilterHits = 3;
 // Offers sampled together in one round of scatter reads.
 constexpr std::size_t kPrefilterBatch = 8192;
 
-std::uint64_t module_size(const AttachedGame& game) {
+std::uint64_t module_size(const game_identity::AttachedGame& game) {
   // Bounds that run backwards describe no module; nothing of it is read.
   return game.module_end >= game.module_base ? game.module_end - game.module_base : 0;
 }
@@ -44,7 +44,7 @@ std::uint64_t round_up_8(std::uint64_t value) {
 // across candidates; the verdicts are those of sampling one candidate after the other.
 class PrefilterBatch {
  public:
-  PrefilterBatch(const AttachedGame& game, PairScan& scan) : game_(game), scan_(scan) {}
+  PrefilterBatch(const game_identity::AttachedGame& game, PairScan& scan) : game_(game), scan_(scan) {}
 
   void offer(const ArrayCandidate& candidate) {
     ++scan_.pairs_offered;
@@ -90,7 +90,7 @@ class PrefilterBatch {
 
   void sample_round(const std::vector<std::size_t>& open) {
     std::vector<std::size_t> owners;
-    std::vector<ElementRef> elements;
+    std::vector<process::ElementRef> elements;
     for (std::size_t i : open) {
       Pending& p = pending_[i];
       const std::uint8_t need = static_cast<std::uint8_t>(kPrefilterHits - p.hits);
@@ -101,12 +101,12 @@ class PrefilterBatch {
       }
       for (std::uint8_t j = 0; j < need; ++j) {
         owners.push_back(i);
-        elements.push_back(ElementRef{p.candidate.begin, p.positions[p.next + j]});
+        elements.push_back(process::ElementRef{p.candidate.begin, p.positions[p.next + j]});
       }
       p.next = static_cast<std::uint8_t>(p.next + need);
     }
     // An element must be a pointer to at least the 8 bytes read from it.
-    const auto objects = read_array_elements(game_, elements, 8);
+    const auto objects = process::read_array_elements(game_, elements, 8);
     std::vector<std::size_t> object_owners;
     std::vector<std::uint64_t> object_addresses;
     for (std::size_t k = 0; k < objects.size(); ++k) {
@@ -114,16 +114,16 @@ class PrefilterBatch {
       object_owners.push_back(owners[k]);
       object_addresses.push_back(*objects[k]);
     }
-    const auto vtables = read_u64_batch(game_, object_addresses);
+    const auto vtables = process::read_u64_batch(game_, object_addresses);
     for (std::size_t k = 0; k < vtables.size(); ++k) {
       const auto& v = vtables[k];
-      if (v && *v > game_.module_base && *v < game_.module_end && is_plausible_pointer(*v)) {
+      if (v && *v > game_.module_base && *v < game_.module_end && process::is_plausible_pointer(*v)) {
         ++pending_[object_owners[k]].hits;
       }
     }
   }
 
-  const AttachedGame& game_;
+  const game_identity::AttachedGame& game_;
   PairScan& scan_;
   std::vector<Pending> pending_;
 };
@@ -156,8 +156,8 @@ void collect_pairs(std::uint64_t rva, ByteView bytes, PairCarry& carry, Offer&& 
     for (std::uint64_t at = first - rva; at + 16 <= n; at += 8) {
       const std::uint64_t end = word_at(data + at + 8);
       // Most words of a module are no pointers; one compare each sets them aside.
-      if (begin - kPointerMin <= kPointerMax - kPointerMin &&
-          end - kPointerMin <= kPointerMax - kPointerMin) {
+      if (begin - process::kPointerMin <= process::kPointerMax - process::kPointerMin &&
+          end - process::kPointerMin <= process::kPointerMax - process::kPointerMin) {
         test(rva + at, begin, end);
       }
       begin = end;
@@ -172,7 +172,7 @@ void collect_pairs(std::uint64_t rva, ByteView bytes, PairCarry& carry, Offer&& 
 
 }  // namespace
 
-Result<std::uint64_t> module_range(const AttachedGame& game, std::uint64_t offset,
+Result<std::uint64_t> module_range(const game_identity::AttachedGame& game, std::uint64_t offset,
                                    std::uint64_t length) {
   if (offset > kU64Max - length) return fail("module range overflow");
   if (game.module_end < game.module_base) return fail("invalid module bounds");
@@ -181,27 +181,27 @@ Result<std::uint64_t> module_range(const AttachedGame& game, std::uint64_t offse
   const std::uint64_t address = game.module_base + offset;
   if (length == 0 || address > kU64Max - (length - 1)) return fail("invalid memory range");
   const std::uint64_t last = address + (length - 1);
-  if (!is_plausible_pointer(address) || !is_plausible_pointer(last)) {
+  if (!process::is_plausible_pointer(address) || !process::is_plausible_pointer(last)) {
     return fail("invalid memory range");
   }
   return address;
 }
 
-Result<Bytes> read_module_range(const AttachedGame& game, std::uint64_t offset,
+Result<Bytes> read_module_range(const game_identity::AttachedGame& game, std::uint64_t offset,
                                 std::uint64_t length) {
   auto address = module_range(game, offset, length);
   if (!address) return fail(std::move(address.error()));
-  return read_memory(game.process, *address, length);
+  return process::read_memory(game.process, *address, length);
 }
 
-Result<void> read_module_range_into(const AttachedGame& game, std::uint64_t offset,
+Result<void> read_module_range_into(const game_identity::AttachedGame& game, std::uint64_t offset,
                                     std::span<std::uint8_t> out) {
   auto address = module_range(game, offset, out.size());
   if (!address) return fail(std::move(address.error()));
-  return read_memory_into(game.process, *address, out);
+  return process::read_memory_into(game.process, *address, out);
 }
 
-Result<std::vector<ModuleSection>> read_module_headers(const AttachedGame& game) {
+Result<std::vector<ModuleSection>> read_module_headers(const game_identity::AttachedGame& game) {
   auto dos = read_module_range(game, 0, kDosHeaderBytes);
   if (!dos) return fail(std::move(dos.error()));
   if ((*dos)[0] != 'M' || (*dos)[1] != 'Z') return fail("no DOS signature at the module base");
@@ -229,7 +229,7 @@ Result<std::vector<ModuleSection>> read_module_headers(const AttachedGame& game)
   return sections;
 }
 
-std::uint64_t read_module_pieces(const AttachedGame& game, std::uint64_t from, std::uint64_t to,
+std::uint64_t read_module_pieces(const game_identity::AttachedGame& game, std::uint64_t from, std::uint64_t to,
                                  const std::function<void(std::uint64_t, ByteView)>& piece) {
   std::uint64_t unreadable = 0;
   Bytes buffer;
@@ -259,7 +259,7 @@ std::uint64_t read_module_pieces(const AttachedGame& game, std::uint64_t from, s
 
 bool passes_pair_rule(std::uint64_t location, std::uint64_t begin, std::uint64_t end) {
   // Most words of a module are no pointers: the first test rejects them.
-  if (!is_plausible_pointer(begin) || !is_plausible_pointer(end) || end < begin) return false;
+  if (!process::is_plausible_pointer(begin) || !process::is_plausible_pointer(end) || end < begin) return false;
   if (location == 0 || location % 8 != 0) return false;
   if ((end - begin) % 8 != 0) return false;
   const std::uint64_t count = (end - begin) / 8;
@@ -271,13 +271,13 @@ void collect_pointer_pairs(std::uint64_t rva, ByteView bytes, PairCarry& carry,
   collect_pairs(rva, bytes, carry, offer);
 }
 
-void vtable_prefilter(const AttachedGame& game, const ArrayCandidate& candidate, PairScan& scan) {
+void vtable_prefilter(const game_identity::AttachedGame& game, const ArrayCandidate& candidate, PairScan& scan) {
   PrefilterBatch batch(game, scan);
   batch.offer(candidate);
   batch.flush();
 }
 
-PairScan walk_writable_sections(const AttachedGame& game, std::span<const ModuleSection> sections) {
+PairScan walk_writable_sections(const game_identity::AttachedGame& game, std::span<const ModuleSection> sections) {
   PairScan scan;
   PrefilterBatch batch(game, scan);
   const std::uint64_t size = module_size(game);
@@ -298,4 +298,4 @@ PairScan walk_writable_sections(const AttachedGame& game, std::span<const Module
   return scan;
 }
 
-}  // namespace velquor::process
+}  // namespace velquor::address_map

@@ -12,9 +12,9 @@
 
 #include "core/bytes.hpp"
 #include "core/result.hpp"
-#include "process/attached_game.hpp"
+#include "game_identity/attached_game.hpp"
 
-namespace velquor::process {
+namespace velquor::address_map {
 
 // Largest read of the walk, and the pieces a failing read falls back to.
 inline constexpr std::uint64_t kScanChunkBytes = 0x100000;
@@ -56,25 +56,25 @@ struct PairScan {
 // The absolute address of a module-relative range, checked to lie inside the module and in user
 // space. Errors: "module range overflow", "invalid module bounds", "range outside module",
 // "module address overflow", "invalid memory range".
-Result<std::uint64_t> module_range(const AttachedGame& game, std::uint64_t offset,
+Result<std::uint64_t> module_range(const game_identity::AttachedGame& game, std::uint64_t offset,
                                    std::uint64_t length);
 
 // Exactly `length` bytes at module offset `offset`; the range check's or the read's text.
-Result<Bytes> read_module_range(const AttachedGame& game, std::uint64_t offset,
+Result<Bytes> read_module_range(const game_identity::AttachedGame& game, std::uint64_t offset,
                                 std::uint64_t length);
 // The same into a buffer of the caller's (`out.size()` bytes).
-Result<void> read_module_range_into(const AttachedGame& game, std::uint64_t offset,
+Result<void> read_module_range_into(const game_identity::AttachedGame& game, std::uint64_t offset,
                                     std::span<std::uint8_t> out);
 
 // The section table, in table order. Errors: "no DOS signature at the module base", "no PE
 // signature in module header", "empty PE section table", or a read's text unchanged.
-Result<std::vector<ModuleSection>> read_module_headers(const AttachedGame& game);
+Result<std::vector<ModuleSection>> read_module_headers(const game_identity::AttachedGame& game);
 
 // Reads module offsets [from, to) in chunks of up to 1 MiB; a chunk that fails is read again in
 // pieces ending at every 4 KiB boundary. Every piece read goes to `piece` in ascending order; the
 // number of pieces that failed is returned.
 std::uint64_t read_module_pieces(
-    const AttachedGame& game, std::uint64_t from, std::uint64_t to,
+    const game_identity::AttachedGame& game, std::uint64_t from, std::uint64_t to,
     const std::function<void(std::uint64_t rva, ByteView bytes)>& piece);
 
 // The pair rule: a begin and end word at `location` that can describe a vector of 100 to
@@ -88,9 +88,9 @@ void collect_pointer_pairs(std::uint64_t rva, ByteView bytes, PairCarry& carry,
 
 // Counts the offer and, for a location not in the map yet, samples up to five elements; three
 // whose first word points into the module put the candidate in the map.
-void vtable_prefilter(const AttachedGame& game, const ArrayCandidate& candidate, PairScan& scan);
+void vtable_prefilter(const game_identity::AttachedGame& game, const ArrayCandidate& candidate, PairScan& scan);
 
 // Every writable, non-executable section, read in chunks; never fails.
-PairScan walk_writable_sections(const AttachedGame& game, std::span<const ModuleSection> sections);
+PairScan walk_writable_sections(const game_identity::AttachedGame& game, std::span<const ModuleSection> sections);
 
-}  // namespace velquor::process
+}  // namespace velquor::address_map

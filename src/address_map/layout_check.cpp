@@ -1,10 +1,10 @@
-#include "process/layout_check.hpp"
+#include "address_map/layout_check.hpp"
 
 #include <unordered_map>
 
 #include <fmt/format.h>
 
-namespace velquor::process {
+namespace velquor::address_map {
 
 namespace {
 
@@ -43,7 +43,7 @@ std::vector<bool> identity_flags(std::span<const IdentitySample> samples,
   return flags;
 }
 
-LayoutCheck check_players(std::span<const PlayerSample> samples, std::uint16_t base_year) {
+game_identity::LayoutCheck check_players(std::span<const PlayerSample> samples, std::uint16_t base_year) {
   std::vector<IdentitySample> identities;
   identities.reserve(samples.size());
   for (const PlayerSample& s : samples) identities.push_back(s.identity);
@@ -55,8 +55,8 @@ LayoutCheck check_players(std::span<const PlayerSample> samples, std::uint16_t b
     const bool pa_ok = s.pa && (in_ability_range(*s.pa) || *s.pa >= kMinNegativePa);
     if (flags[i] && ca_ok && pa_ok) ++passed;
   }
-  LayoutCheck check;
-  check.name = kCheckPlayers;
+  game_identity::LayoutCheck check;
+  check.name = game_identity::kCheckPlayers;
   check.sampled = samples.size();
   check.passed = passed;
   check.threshold_percent = 95;
@@ -64,9 +64,9 @@ LayoutCheck check_players(std::span<const PlayerSample> samples, std::uint16_t b
   return check;
 }
 
-std::string validation_summary(std::span<const LayoutCheck> checks) {
+std::string validation_summary(std::span<const game_identity::LayoutCheck> checks) {
   std::string out;
-  for (const LayoutCheck& c : checks) {
+  for (const game_identity::LayoutCheck& c : checks) {
     if (!out.empty()) out += '\n';
     const std::uint64_t percent =
         c.sampled == 0 ? 0
@@ -80,4 +80,4 @@ std::string validation_summary(std::span<const LayoutCheck> checks) {
   return out;
 }
 
-}  // namespace velquor::process
+}  // namespace velquor::address_map

@@ -1,23 +1,23 @@
-#include "validation/layout_checks.hpp"
+#include "address_map/layout_checks.hpp"
 
 #include <fmt/format.h>
 
 #include "core/sample.hpp"
 #include "core/unicode.hpp"
-#include "fields/live_access.hpp"
-#include "process/module_arrays.hpp"
+#include "person/live_access.hpp"
+#include "address_map/module_arrays.hpp"
 #include "process/readers.hpp"
 
-namespace velquor::validation {
+namespace velquor::address_map {
 
 namespace {
 
 using fields::FieldDef;
 using fields::FieldLocation;
 using fields::ReleaseSchema;
-using process::AttachedGame;
-using process::LayoutCheck;
-using process::PlayerSample;
+using game_identity::AttachedGame;
+using game_identity::LayoutCheck;
+using address_map::PlayerSample;
 using process::PointerArray;
 
 constexpr std::uint8_t kSampleThreshold = 95;
@@ -71,12 +71,12 @@ void keep_first(std::optional<std::string>& first, std::string text) {
 
 // The array's read, with its error kept for the checks that use it.
 struct SampledArray {
-  std::optional<PointerArray> array;
+  std::optional<process::PointerArray> array;
   std::optional<std::string> error;
 };
 
-SampledArray read_array(const AttachedGame& game, std::uint64_t data_rva, std::uint64_t end_rva) {
-  auto array = process::read_module_array(game, data_rva, end_rva);
+SampledArray read_array(const game_identity::AttachedGame& game, std::uint64_t data_rva, std::uint64_t end_rva) {
+  auto array = address_map::read_module_array(game, data_rva, end_rva);
   if (!array) return {std::nullopt, std::move(array.error())};
   return {*array, std::nullopt};
 }
@@ -85,20 +85,20 @@ std::vector<std::uint64_t> positions_of(const SampledArray& a, std::uint64_t cap
   return a.array ? sample_positions(a.array->count, cap) : std::vector<std::uint64_t>{};
 }
 
-LayoutCheck share_check(std::string_view name, std::uint64_t sampled, std::uint64_t passed,
+game_identity::LayoutCheck share_check(std::string_view name, std::uint64_t sampled, std::uint64_t passed,
                         std::uint8_t threshold, std::optional<std::string> detail) {
-  LayoutCheck check;
+  game_identity::LayoutCheck check;
   check.detail = std::move(detail);
   check.name = name;
   check.sampled = sampled;
   check.passed = passed;
   check.threshold_percent = threshold;
-  check.ok = process::meets_share(passed, sampled, threshold);
+  check.ok = address_map::meets_share(passed, sampled, threshold);
   return check;
 }
 
-LayoutCheck applicable_none(std::string_view name, std::string_view reason) {
-  LayoutCheck check;
+game_identity::LayoutCheck applicable_none(std::string_view name, std::string_view reason) {
+  game_identity::LayoutCheck check;
   check.detail = not_applicable(reason);
   check.name = name;
   check.ok = true;
@@ -106,18 +106,18 @@ LayoutCheck applicable_none(std::string_view name, std::string_view reason) {
 }
 
 struct PlayersOutcome {
-  LayoutCheck players;
+  game_identity::LayoutCheck players;
   std::vector<bool> contract_verdicts;
 };
 
-PlayersOutcome check_player_array(const AttachedGame& game, const ReleaseSchema& schema,
+PlayersOutcome check_player_array(const game_identity::AttachedGame& game, const ReleaseSchema& schema,
                                   const SampledArray& humans, const LayoutRecordReaders& readers) {
   std::vector<PlayerSample> samples;
   std::vector<bool> verdicts;
   std::optional<std::string> first_error;
   for (const std::uint64_t position : positions_of(humans, kPlayerSampleCap)) {
     auto element =
-        process::read_array_element(game, humans.array->begin, position, schema.player_record_size);
+        address_map::read_array_element(game, humans.array->begin, position, schema.player_record_size);
     if (!element) {
       samples.emplace_back();
       keep_first(first_error, std::move(element.error()));
@@ -133,21 +133,21 @@ PlayersOutcome check_player_array(const AttachedGame& game, const ReleaseSchema&
     if (const auto verdict = contract_verdict(*player, schema)) verdicts.push_back(*verdict);
   }
   PlayersOutcome out;
-  out.players = process::check_players(samples, schema.base_year);
+  out.players = address_map::check_players(samples, schema.base_year);
   out.players.detail = humans.error ? humans.error : std::move(first_error);
   out.contract_verdicts = std::move(verdicts);
   return out;
 }
 
-LayoutCheck check_staff_array(const AttachedGame& game, const ReleaseSchema& schema,
+game_identity::LayoutCheck check_staff_array(const game_identity::AttachedGame& game, const ReleaseSchema& schema,
                               const SampledArray& staff, const LayoutRecordReaders& readers) {
   const FieldDef* id = fields::find_field(schema, "s_id");
   const FieldDef* dob = fields::find_field(schema, "s_dob");
-  std::vector<process::IdentitySample> samples;
+  std::vector<address_map::IdentitySample> samples;
   std::optional<std::string> first_error;
   for (const std::uint64_t position : positions_of(staff, kStaffSampleCap)) {
     auto element =
-        process::read_array_element(game, staff.array->begin, position, schema.staff_record_size);
+        address_map::read_array_element(game, staff.array->begin, position, schema.staff_record_size);
     if (!element) {
       samples.emplace_back();
       keep_first(first_error, std::move(element.error()));
@@ -163,12 +163,12 @@ LayoutCheck check_staff_array(const AttachedGame& game, const ReleaseSchema& sch
                        year_of(own_field<std::uint32_t>(record->record, dob))});
   }
   std::uint64_t passed = 0;
-  for (const bool flag : process::identity_flags(samples, schema.base_year)) passed += flag ? 1 : 0;
-  return share_check(process::kCheckStaff, samples.size(), passed, kSampleThreshold,
+  for (const bool flag : address_map::identity_flags(samples, schema.base_year)) passed += flag ? 1 : 0;
+  return share_check(game_identity::kCheckStaff, samples.size(), passed, kSampleThreshold,
                      staff.error ? staff.error : std::move(first_error));
 }
 
-LayoutCheck check_club_array(const AttachedGame& game, const ReleaseSchema& schema,
+game_identity::LayoutCheck check_club_array(const game_identity::AttachedGame& game, const ReleaseSchema& schema,
                              const SampledArray& clubs, const LayoutRecordReaders& readers) {
   std::uint64_t sampled = 0;
   std::uint64_t passed = 0;
@@ -176,7 +176,7 @@ LayoutCheck check_club_array(const AttachedGame& game, const ReleaseSchema& sche
   for (const std::uint64_t position : positions_of(clubs, kClubSampleCap)) {
     ++sampled;
     auto element =
-        process::read_array_element(game, clubs.array->begin, position, schema.club_read_size);
+        address_map::read_array_element(game, clubs.array->begin, position, schema.club_read_size);
     if (!element) {
       keep_first(first_error, std::move(element.error()));
       continue;
@@ -191,22 +191,22 @@ LayoutCheck check_club_array(const AttachedGame& game, const ReleaseSchema& sche
     };
     if (named(club->full_name) || named(club->name)) ++passed;
   }
-  return share_check(process::kCheckClubs, sampled, passed, kSampleThreshold,
+  return share_check(game_identity::kCheckClubs, sampled, passed, kSampleThreshold,
                      clubs.error ? clubs.error : std::move(first_error));
 }
 
 // One club of the finance check: passes, is passed over, or gives an error.
 enum class Visit { Pass, Next, Error };
 
-Visit visit_finance(const AttachedGame& game, const ReleaseSchema& schema,
-                    const PointerArray& clubs, std::uint64_t position, bool expected_fits,
+Visit visit_finance(const game_identity::AttachedGame& game, const ReleaseSchema& schema,
+                    const process::PointerArray& clubs, std::uint64_t position, bool expected_fits,
                     std::uint64_t expected, std::optional<std::string>& error) {
-  auto club = process::read_array_element(game, clubs.begin, position, schema.club_read_size);
+  auto club = address_map::read_array_element(game, clubs.begin, position, schema.club_read_size);
   if (!club) {
     error = std::move(club.error());
     return Visit::Error;
   }
-  const auto finance = fields::resolve_relation(game, *club, "finance");
+  const auto finance = person::resolve_relation(game, *club, "finance");
   if (!finance) {
     error = "unresolved full finance object";
     return Visit::Error;
@@ -225,7 +225,7 @@ Visit visit_finance(const AttachedGame& game, const ReleaseSchema& schema,
     return Visit::Error;
   }
   if (*vtable != expected) return Visit::Next;
-  const auto budget = fields::read_game_u32_by_key(game, *club, "c_transfer_budget");
+  const auto budget = person::read_game_u32_by_key(game, *club, "c_transfer_budget");
   if (!budget) {
     error = "unreadable transfer budget";
     return Visit::Error;
@@ -235,14 +235,14 @@ Visit visit_finance(const AttachedGame& game, const ReleaseSchema& schema,
   return Visit::Pass;
 }
 
-LayoutCheck check_club_finance(const AttachedGame& game, const ReleaseSchema& schema,
+game_identity::LayoutCheck check_club_finance(const game_identity::AttachedGame& game, const ReleaseSchema& schema,
                                const SampledArray& clubs) {
   const std::uint64_t rva = game.build.addresses.full_finance_vtable_rva;
   if (rva == 0) {
-    return applicable_none(process::kCheckClubFinance, "no finance class for this build");
+    return applicable_none(game_identity::kCheckClubFinance, "no finance class for this build");
   }
-  LayoutCheck check;
-  check.name = process::kCheckClubFinance;
+  game_identity::LayoutCheck check;
+  check.name = game_identity::kCheckClubFinance;
   if (!clubs.array) {
     check.detail = clubs.error;
     return check;
@@ -265,21 +265,21 @@ LayoutCheck check_club_finance(const AttachedGame& game, const ReleaseSchema& sc
   return check;
 }
 
-LayoutCheck check_contracts(const ReleaseSchema& schema, const std::vector<bool>& verdicts) {
+game_identity::LayoutCheck check_contracts(const ReleaseSchema& schema, const std::vector<bool>& verdicts) {
   if (!has_contract_pointer_field(schema)) {
-    return applicable_none(process::kCheckContracts, "no player contract pointer for this build");
+    return applicable_none(game_identity::kCheckContracts, "no player contract pointer for this build");
   }
   if (verdicts.empty()) {
-    return applicable_none(process::kCheckContracts, "no sampled player has a contract");
+    return applicable_none(game_identity::kCheckContracts, "no sampled player has a contract");
   }
   std::uint64_t passed = 0;
   for (const bool v : verdicts) passed += v ? 1 : 0;
-  return share_check(process::kCheckContracts, verdicts.size(), passed, kContractThreshold,
+  return share_check(game_identity::kCheckContracts, verdicts.size(), passed, kContractThreshold,
                      std::nullopt);
 }
 
-LayoutCheck check_stadium(const AttachedGame& game) {
-  return applicable_none(process::kCheckStadium,
+game_identity::LayoutCheck check_stadium(const game_identity::AttachedGame& game) {
+  return applicable_none(game_identity::kCheckStadium,
                          game.build.addresses.rva_stadium_base != 0
                              ? "stadium root chain offsets are not mapped in the layout"
                              : "no stadium array root for this build");
@@ -287,7 +287,7 @@ LayoutCheck check_stadium(const AttachedGame& game) {
 
 }  // namespace
 
-process::PlayerSample player_sample_of(const PlayerView& player, const ReleaseSchema& schema) {
+address_map::PlayerSample player_sample_of(const PlayerView& player, const ReleaseSchema& schema) {
   PlayerSample sample;
   sample.identity.name = player.name;
   sample.identity.uid = player_field<std::uint32_t>(player, fields::find_field(schema, "p_uid"));
@@ -320,16 +320,16 @@ std::optional<bool> contract_verdict(const PlayerView& player, const ReleaseSche
   return day >= 1 && day <= 366 && *expiry >= kExpiryMin && *expiry <= kExpiryMax;
 }
 
-std::vector<LayoutCheck> run_layout_checks(const AttachedGame& game,
+std::vector<game_identity::LayoutCheck> run_layout_checks(const game_identity::AttachedGame& game,
                                            const LayoutRecordReaders& readers) {
   const ReleaseSchema& schema = game.build.schema();
-  const process::ModuleAddresses& map = game.build.addresses;
+  const game_identity::ModuleAddresses& map = game.build.addresses;
   const SampledArray humans = read_array(game, map.rva_humans_data, map.rva_humans_end);
   const SampledArray staff = read_array(game, map.rva_staff_data, map.rva_staff_end);
   const SampledArray clubs = read_array(game, map.rva_clubs_data, map.rva_clubs_end);
 
   PlayersOutcome players = check_player_array(game, schema, humans, readers);
-  std::vector<LayoutCheck> checks;
+  std::vector<game_identity::LayoutCheck> checks;
   checks.reserve(6);
   checks.push_back(std::move(players.players));
   checks.push_back(check_staff_array(game, schema, staff, readers));
@@ -340,4 +340,4 @@ std::vector<LayoutCheck> run_layout_checks(const AttachedGame& game,
   return checks;
 }
 
-}  // namespace velquor::validation
+}  // namespace velquor::address_map

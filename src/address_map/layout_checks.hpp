@@ -13,10 +13,10 @@
 #include "core/bytes.hpp"
 #include "core/result.hpp"
 #include "fields/schema.hpp"
-#include "process/attached_game.hpp"
-#include "process/layout_check.hpp"
+#include "game_identity/attached_game.hpp"
+#include "address_map/layout_check.hpp"
 
-namespace velquor::validation {
+namespace velquor::address_map {
 
 // Sample caps of the checks.
 inline constexpr std::uint64_t kPlayerSampleCap = 256;
@@ -47,13 +47,13 @@ struct ClubNames {
 // The record readers the checks sample with; the editor's own loaders unless a test says
 // otherwise. Each gets the element's address and its slot in the array.
 struct LayoutRecordReaders {
-  std::function<Result<PlayerView>(const process::AttachedGame&, std::uint64_t address,
+  std::function<Result<PlayerView>(const game_identity::AttachedGame&, std::uint64_t address,
                                    std::uint64_t index)>
       load_player;
-  std::function<Result<StaffView>(const process::AttachedGame&, std::uint64_t address,
+  std::function<Result<StaffView>(const game_identity::AttachedGame&, std::uint64_t address,
                                   std::uint64_t index)>
       read_staff;
-  std::function<Result<ClubNames>(const process::AttachedGame&, std::uint64_t address,
+  std::function<Result<ClubNames>(const game_identity::AttachedGame&, std::uint64_t address,
                                   std::uint64_t index)>
       load_club;
 };
@@ -63,7 +63,7 @@ const LayoutRecordReaders& editor_record_readers();
 
 // The player sample of a loaded player: display name, p_uid, the year of p_dob, p_ca, and p_pa
 // when the catalogue gives it as a 16-bit value. The scan judges its candidates the same way.
-process::PlayerSample player_sample_of(const PlayerView& player,
+address_map::PlayerSample player_sample_of(const PlayerView& player,
                                        const fields::ReleaseSchema& schema);
 
 // The contract verdict of a loaded player: none when the player has no contract pointer (or the
@@ -71,8 +71,8 @@ process::PlayerSample player_sample_of(const PlayerView& player,
 std::optional<bool> contract_verdict(const PlayerView& player, const fields::ReleaseSchema& schema);
 
 // The six checks in their fixed order.
-std::vector<process::LayoutCheck> run_layout_checks(
-    const process::AttachedGame& game,
+std::vector<game_identity::LayoutCheck> run_layout_checks(
+    const game_identity::AttachedGame& game,
     const LayoutRecordReaders& readers = editor_record_readers());
 
-}  // namespace velquor::validation
+}  // namespace velquor::address_map

@@ -1,41 +1,42 @@
-#include "layout_scan/layout_resolution.hpp"
+#include "address_map/layout_resolution.hpp"
 
 #include <fmt/format.h>
 
-#include "process/attach.hpp"
-#include "process/module_arrays.hpp"
+#include "address_map/layout_scan_cache.hpp"
+#include "address_map/session_summary.hpp"
+#include "address_map/module_arrays.hpp"
 
-namespace velquor::layout_scan {
+namespace velquor::address_map {
 
 namespace {
 
-using process::AttachedGame;
-using process::DetectionQuality;
-using process::LayoutScanCache;
+using game_identity::AttachedGame;
+using game_identity::DetectionQuality;
+using game_identity::LayoutScanCache;
 
 // Installs the cache's map over the remembered build and runs the quick check.
-bool try_cache(AttachedGame& game, const LayoutScanCache& cache, const process::GameBuild& saved) {
+bool try_cache(game_identity::AttachedGame& game, const game_identity::LayoutScanCache& cache, const game_identity::GameBuild& saved) {
   game.build.addresses = *cache.outcome;
   game.build.recorded = saved.recorded;
-  game.build.recognition = process::BuildRecognition::detected(cache.quality);
+  game.build.recognition = game_identity::BuildRecognition::detected(cache.quality);
   game.build.store = cache.store.value_or(saved.store);
-  if (process::quick_check_arrays(game)) return true;
+  if (address_map::quick_check_arrays(game)) return true;
   game.build = saved;
   return false;
 }
 
 }  // namespace
 
-bool resolve_layout(AttachedGame& game, const ResolveEnv& env) {
-  const process::GameBuild saved = game.build;
+bool resolve_layout(game_identity::AttachedGame& game, const ResolveEnv& env) {
+  const game_identity::GameBuild saved = game.build;
 
-  for (const process::RecordedBuild* r :
-       process::recorded_builds_for(saved.release(), saved.store)) {
+  for (const game_identity::RecordedBuild* r :
+       game_identity::recorded_builds_for(saved.release(), saved.store)) {
     game.build.addresses = r->addresses;
     game.build.recorded = r;
-    game.build.recognition = process::BuildRecognition::detected(DetectionQuality::MatchesRecorded);
+    game.build.recognition = game_identity::BuildRecognition::detected(game_identity::DetectionQuality::MatchesRecorded);
     game.build.store = saved.store;
-    if (process::quick_check_arrays(game)) return true;
+    if (address_map::quick_check_arrays(game)) return true;
   }
   game.build = saved;
 
@@ -50,24 +51,24 @@ bool resolve_layout(AttachedGame& game, const ResolveEnv& env) {
   }
 
   const MonoTime started = now;
-  const process::Storefront store = game.build.store;
+  const game_identity::Storefront store = game.build.store;
   auto scanned = env.scan ? env.scan(game) : scan_layout(game);
   const auto elapsed = env.clock() - started;
 
-  std::optional<LayoutScanCache> fresh;
+  std::optional<game_identity::LayoutScanCache> fresh;
   if (!scanned) {
     if (game.scan_cache && game.scan_cache->usable()) {
       // A failed rescan keeps the map found before; it only waits another interval.
       game.scan_cache->scanned_at = started;
     } else {
-      fresh = LayoutScanCache{
-          {},          {}, started, fail(std::move(scanned.error())), DetectionQuality::Complete,
+      fresh = game_identity::LayoutScanCache{
+          {},          {}, started, fail(std::move(scanned.error())), game_identity::DetectionQuality::Complete,
           std::nullopt};
     }
   } else {
-    const DetectionQuality quality =
-        scanned->missing.empty() ? DetectionQuality::Complete : DetectionQuality::Partial;
-    fresh = LayoutScanCache{std::move(scanned->missing),
+    const game_identity::DetectionQuality quality =
+        scanned->missing.empty() ? game_identity::DetectionQuality::Complete : game_identity::DetectionQuality::Partial;
+    fresh = game_identity::LayoutScanCache{std::move(scanned->missing),
                             std::move(scanned->notes),
                             started,
                             scanned->addresses,
@@ -77,15 +78,15 @@ bool resolve_layout(AttachedGame& game, const ResolveEnv& env) {
 
   if (fresh) {
     const bool changed = !game.scan_cache ||
-                         process::scan_summary(*game.scan_cache) != process::scan_summary(*fresh);
+                         address_map::scan_summary(*game.scan_cache) != address_map::scan_summary(*fresh);
     game.scan_cache = std::move(*fresh);
     if (changed) {
       const double seconds = std::chrono::duration<double>(elapsed).count();
       const std::string note = fmt::format("scan took {:.2f} s", seconds);
       if (env.log != nullptr) {
-        process::log_detection_note(game, note, *env.log);
+        address_map::log_detection_note(game, note, *env.log);
       } else {
-        process::log_detection_note(game, note);
+        address_map::log_detection_note(game, note);
       }
     }
   }
@@ -95,4 +96,4 @@ bool resolve_layout(AttachedGame& game, const ResolveEnv& env) {
   return false;
 }
 
-}  // namespace velquor::layout_scan
+}  // namespace velquor::address_map

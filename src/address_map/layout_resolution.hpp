@@ -9,26 +9,26 @@
 
 #include "core/clock.hpp"
 #include "core/result.hpp"
-#include "layout_scan/layout_scan.hpp"
-#include "process/attached_game.hpp"
-#include "process/detection_log.hpp"
+#include "address_map/layout_scan.hpp"
+#include "game_identity/attached_game.hpp"
+#include "game_identity/detection_log.hpp"
 
-namespace velquor::layout_scan {
+namespace velquor::address_map {
 
 // A scan reads the whole module: at most one per this interval while nothing else passes.
 inline constexpr std::chrono::seconds kRescanInterval{10};
 
-using ScanFn = std::function<Result<LayoutScanResult>(process::AttachedGame&)>;
+using ScanFn = std::function<Result<LayoutScanResult>(game_identity::AttachedGame&)>;
 
 // What the resolution touches outside the attached game; tests bring their own.
 struct ResolveEnv {
   MonoClock clock = system_mono_clock();
-  process::DetectionLog* log = nullptr;  // none: the process-wide log
+  game_identity::DetectionLog* log = nullptr;  // none: the process-wide log
   ScanFn scan;                           // none: scan_layout
 };
 
 // True when the attached game holds, on return, a map that passes the quick check; false when
 // its map is exactly what it was on entry.
-bool resolve_layout(process::AttachedGame& game, const ResolveEnv& env = {});
+bool resolve_layout(game_identity::AttachedGame& game, const ResolveEnv& env = {});
 
-}  // namespace velquor::layout_scan
+}  // namespace velquor::address_map

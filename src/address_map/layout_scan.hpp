@@ -12,12 +12,12 @@
 #include <vector>
 
 #include "core/result.hpp"
-#include "layout_scan/array_sampling.hpp"
-#include "process/attached_game.hpp"
-#include "process/builds.hpp"
-#include "process/layout_candidates.hpp"
+#include "address_map/array_sampling.hpp"
+#include "game_identity/attached_game.hpp"
+#include "game_identity/builds.hpp"
+#include "address_map/layout_candidates.hpp"
 
-namespace velquor::layout_scan {
+namespace velquor::address_map {
 
 // A humans candidate needs this many entries.
 inline constexpr std::uint64_t kMinHumansEntries = 1'000;
@@ -33,8 +33,8 @@ inline constexpr std::uint16_t kDateYearsAfter = 40;
 struct ScanCluster {
   ArrayVerdict staff;
   ArrayVerdict clubs;
-  const process::RecordedBuild* build = nullptr;
-  process::ArrayCandidate humans;
+  const game_identity::RecordedBuild* build = nullptr;
+  address_map::ArrayCandidate humans;
 };
 
 struct LayoutScanResult {
@@ -42,12 +42,12 @@ struct LayoutScanResult {
   // "finance class".
   std::vector<std::string> missing;
   Notes notes;
-  process::ModuleAddresses addresses;
+  game_identity::ModuleAddresses addresses;
 };
 
 // The map of the attached game's module, or the one text the scan failed with (no notes then).
 // On return the attached game's build is exactly what it was on entry.
-Result<LayoutScanResult> scan_layout(process::AttachedGame& game);
+Result<LayoutScanResult> scan_layout(game_identity::AttachedGame& game);
 
 // Books one class search: a found RVA is noted and returned; a failure is noted, its label joins
 // `missing`, and 0 is returned.
@@ -57,4 +57,4 @@ std::uint64_t record_class_result(std::string_view label, const Result<std::uint
 // Whether a 32-bit word could be the game's current date for a release of that base year.
 bool is_date_word_candidate(std::uint32_t word, std::uint16_t base_year);
 
-}  // namespace velquor::layout_scan
+}  // namespace velquor::address_map

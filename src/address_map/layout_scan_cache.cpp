@@ -1,16 +1,16 @@
-#include "process/layout_scan_cache.hpp"
+#include "address_map/layout_scan_cache.hpp"
 
 #include <fmt/format.h>
 #include <fmt/ranges.h>
 
-namespace velquor::process {
+namespace velquor::address_map {
 
-std::string scan_summary(const LayoutScanCache& cache) {
+std::string scan_summary(const game_identity::LayoutScanCache& cache) {
   std::string text;
   if (!cache.outcome) {
     text = fmt::format("scan failed: {}", cache.outcome.error());
   } else {
-    const ModuleAddresses& a = *cache.outcome;
+    const game_identity::ModuleAddresses& a = *cache.outcome;
     const std::string missing = cache.missing.empty()
                                     ? std::string("none")
                                     : fmt::format("{}", fmt::join(cache.missing, ", "));
@@ -29,4 +29,4 @@ std::string scan_summary(const LayoutScanCache& cache) {
   return text;
 }
 
-}  // namespace velquor::process
+}  // namespace velquor::address_map

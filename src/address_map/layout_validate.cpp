@@ -1,54 +1,54 @@
-#include "validation/layout_validate.hpp"
+#include "address_map/layout_validate.hpp"
 
 #include <algorithm>
 #include <vector>
 
 #include <fmt/format.h>
 
-#include "process/builds.hpp"
-#include "process/module_arrays.hpp"
+#include "game_identity/builds.hpp"
+#include "address_map/module_arrays.hpp"
 
-namespace velquor::validation {
+namespace velquor::address_map {
 
 namespace {
 
-using process::AttachedGame;
-using process::LayoutCheck;
+using game_identity::AttachedGame;
+using game_identity::LayoutCheck;
 
-bool all_ok(const std::vector<LayoutCheck>& checks) {
-  return std::all_of(checks.begin(), checks.end(), [](const LayoutCheck& c) { return c.ok; });
+bool all_ok(const std::vector<game_identity::LayoutCheck>& checks) {
+  return std::all_of(checks.begin(), checks.end(), [](const game_identity::LayoutCheck& c) { return c.ok; });
 }
 
 // The name the installed map goes by: its recorded build's, unless a scan found it.
-std::string map_name(const process::GameBuild& build) {
+std::string map_name(const game_identity::GameBuild& build) {
   const bool recorded =
       build.recognition.is_recorded() ||
-      build.recognition.quality() == process::DetectionQuality::MatchesRecorded;
+      build.recognition.quality() == game_identity::DetectionQuality::MatchesRecorded;
   if (recorded && build.recorded != nullptr) return std::string(build.recorded->name);
   return "scanned";
 }
 
-std::string attempt_line(std::string_view name, const std::vector<LayoutCheck>& checks) {
-  return fmt::format("{}: {}", name, process::validation_summary(checks));
+std::string attempt_line(std::string_view name, const std::vector<game_identity::LayoutCheck>& checks) {
+  return fmt::format("{}: {}", name, address_map::validation_summary(checks));
 }
 
-void install(AttachedGame& game, const process::RecordedBuild& build) {
+void install(game_identity::AttachedGame& game, const game_identity::RecordedBuild& build) {
   game.build.addresses = build.addresses;
   game.build.recorded = &build;
   game.build.recognition =
-      process::BuildRecognition::detected(process::DetectionQuality::MatchesRecorded);
+      game_identity::BuildRecognition::detected(game_identity::DetectionQuality::MatchesRecorded);
 }
 
 }  // namespace
 
-Result<std::optional<std::string>> validate_layout(AttachedGame& game, const SleepFn& sleep,
+Result<std::optional<std::string>> validate_layout(game_identity::AttachedGame& game, const SleepFn& sleep,
                                                    const LayoutRecordReaders& readers) {
-  std::vector<LayoutCheck> checks = run_layout_checks(game, readers);
+  std::vector<game_identity::LayoutCheck> checks = run_layout_checks(game, readers);
   const bool passed = all_ok(checks);
-  const std::string summary = process::validation_summary(checks);
+  const std::string summary = address_map::validation_summary(checks);
   std::string first_failing;
   if (const auto it = std::find_if(checks.begin(), checks.end(),
-                                   [](const LayoutCheck& c) { return !c.ok; });
+                                   [](const game_identity::LayoutCheck& c) { return !c.ok; });
       it != checks.end()) {
     first_failing = std::string(it->name);
   }
@@ -63,28 +63,28 @@ Result<std::optional<std::string>> validate_layout(AttachedGame& game, const Sle
   std::vector<std::string> lines{fmt::format("{}: {}", name, summary)};
   if (passed) {
     game.chosen = name;
-    game.status = process::MapStatus::validated();
+    game.status = game_identity::MapStatus::validated();
     return std::optional<std::string>();
   }
 
-  const process::RecordedBuild* entry = game.build.recorded;
+  const game_identity::RecordedBuild* entry = game.build.recorded;
   if (entry != nullptr) {
-    for (const process::RecordedBuild* fallback :
-         process::recorded_builds_for(entry->game, game.build.store)) {
+    for (const game_identity::RecordedBuild* fallback :
+         game_identity::recorded_builds_for(entry->game, game.build.store)) {
       if (fallback == entry) continue;
       install(game, *fallback);
-      const auto first = process::quick_check_arrays(game);
+      const auto first = address_map::quick_check_arrays(game);
       if (!first) continue;
       sleep(kFallbackSettle);
-      const auto second = process::quick_check_arrays(game);
+      const auto second = address_map::quick_check_arrays(game);
       if (!second || *second != *first) continue;
-      std::vector<LayoutCheck> again = run_layout_checks(game, readers);
+      std::vector<game_identity::LayoutCheck> again = run_layout_checks(game, readers);
       lines.push_back(attempt_line(fallback->name, again));
       const bool fallback_passed = all_ok(again);
       game.last_validation = std::move(again);
       if (fallback_passed) {
         game.chosen = std::string(fallback->name);
-        game.status = process::MapStatus::validated();
+        game.status = game_identity::MapStatus::validated();
         return std::optional<std::string>();
       }
     }
@@ -97,8 +97,8 @@ Result<std::optional<std::string>> validate_layout(AttachedGame& game, const Sle
   }
   std::string text = fmt::format("Layout validation failed ({}): {}", first_failing, joined);
   game.chosen.reset();
-  game.status = process::MapStatus::failed(text);
+  game.status = game_identity::MapStatus::failed(text);
   return fail(std::move(text));
 }
 
-}  // namespace velquor::validation
+}  // namespace velquor::address_map

@@ -8,10 +8,10 @@
 
 #include "core/clock.hpp"
 #include "core/result.hpp"
-#include "process/attached_game.hpp"
-#include "validation/layout_checks.hpp"
+#include "game_identity/attached_game.hpp"
+#include "address_map/layout_checks.hpp"
 
-namespace velquor::validation {
+namespace velquor::address_map {
 
 // Pause between the two quick checks of a fallback candidate: counts that move in that time
 // belong to a save still loading or unloading.
@@ -22,7 +22,7 @@ inline constexpr std::chrono::milliseconds kFallbackSettle{200};
 // check (that map stays installed, status Validated, chosen its name), or the failure text
 // listing every attempt (status Failed, chosen absent).
 Result<std::optional<std::string>> validate_layout(
-    process::AttachedGame& game, const SleepFn& sleep = system_sleep(),
+    game_identity::AttachedGame& game, const SleepFn& sleep = system_sleep(),
     const LayoutRecordReaders& readers = editor_record_readers());
 
-}  // namespace velquor::validation
+}  // namespace velquor::address_map

@@ -6,28 +6,21 @@
 #include <optional>
 
 #include "core/result.hpp"
-#include "process/attached_game.hpp"
+#include "game_identity/attached_game.hpp"
 #include "process/readers.hpp"
 
-namespace velquor::process {
-
-// Last address at which an 8-byte word still lies wholly below 0x7FFFFFFFFFFF.
-inline constexpr std::uint64_t kWordReadMax = 0x7FFFFFFFFFF7;
-
-inline bool is_word_read_start(std::uint64_t address) {
-  return address >= kPointerMin && address <= kWordReadMax;
-}
+namespace velquor::address_map {
 
 // The game vector whose begin and end words lie at module base + data_rva and + end_rva. Errors:
 // "module address overflow", "invalid memory range", or read_pointer_array's own text.
-Result<PointerArray> read_module_array(const AttachedGame& game, std::uint64_t data_rva,
+Result<process::PointerArray> read_module_array(const game_identity::AttachedGame& game, std::uint64_t data_rva,
                                        std::uint64_t end_rva);
 
 // Element `index` of the pointer array at `begin`, accepted only when the `span` bytes the caller
 // will read from it lie in user space (span 1 for a mere liveness test, a record size for a
 // record). Errors: "array index overflow", "array address overflow", "invalid memory range", or
 // the read's own text.
-Result<std::uint64_t> read_array_element(const AttachedGame& game, std::uint64_t begin,
+Result<std::uint64_t> read_array_element(const game_identity::AttachedGame& game, std::uint64_t begin,
                                          std::uint64_t index, std::uint64_t span);
 
 // Element counts of the three arrays that passed the quick check.
@@ -50,6 +43,6 @@ inline constexpr std::uint64_t kQuickCheckClubs = 8;
 
 // The three counts when the installed map's arrays look like a loaded save, else none. Read
 // errors are dropped: the map simply does not pass.
-std::optional<ArrayCounts> quick_check_arrays(const AttachedGame& game);
+std::optional<ArrayCounts> quick_check_arrays(const game_identity::AttachedGame& game);
 
-}  // namespace velquor::process
+}  // namespace velquor::address_map

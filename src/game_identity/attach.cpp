@@ -1,16 +1,14 @@
-#include "process/attach.hpp"
+#include "game_identity/attach.hpp"
 
 #include <utility>
 
 #include <fmt/format.h>
 
-#include "process/detection.hpp"
-#include "process/fingerprint.hpp"
-#include "process/layout_check.hpp"
-#include "process/layout_scan_cache.hpp"
+#include "game_identity/detection.hpp"
+#include "game_identity/fingerprint.hpp"
 #include "process/memory.hpp"
 
-namespace velquor::process {
+namespace velquor::game_identity {
 
 namespace {
 
@@ -35,20 +33,20 @@ const RecordedBuild* pinned_build(const RecordedBuild& detected, std::uint64_t f
 
 }  // namespace
 
-Result<AttachedGame> attach_game(std::uint32_t pid, ProcessApi& api, DetectionLog& log) {
+Result<AttachedGame> attach_game(std::uint32_t pid, process::ProcessApi& api, DetectionLog& log) {
   // Every return below drops `process` unless it was moved into the record: the handle is closed
   // on each error path.
-  auto process = open_game_process(api, pid);
+  auto process = process::open_game_process(api, pid);
   if (!process) return fail(std::move(process.error()));
 
   auto detected = detect_game_build(pid, api, log);
   if (!detected) return fail(std::move(detected.error()));
   const RecordedBuild& recorded = *detected->recorded;
 
-  auto module = find_module(api, pid, game_module_name(recorded.game));
+  auto module = process::find_module(api, pid, game_module_name(recorded.game));
   if (!module) return fail(std::move(module.error()));
 
-  if (auto alive = read_memory(*process, module->base, 2); !alive) {
+  if (auto alive = process::read_memory(*process, module->base, 2); !alive) {
     return fail(fmt::format("ligado ao pid {}, mas não é possível ler a memória dele: {}", pid,
                             alive.error()));
   }
@@ -88,37 +86,25 @@ Result<AttachedGame> attach_game(std::uint32_t pid, ProcessApi& api, DetectionLo
   game.pid = pid;
   game.process = std::move(*process);
 
-  std::string summary = build_summary(game);
+  // A new record holds no scan and no validation, so this is the whole session summary.
+  std::string summary = identity_summary(game);
   if (!fingerprint) summary += fmt::format("\nmodule hash unavailable: {}", fingerprint.error());
   log.write(pid, summary);
   return game;
 }
 
-std::string build_summary(const AttachedGame& game) {
+std::string identity_summary(const AttachedGame& game) {
   std::string candidates;
   for (const std::string& name : game.candidates) {
     if (!candidates.empty()) candidates += ", ";
     candidates += name;
   }
-  std::string summary = fmt::format(
+  return fmt::format(
       "{} {}; module hash: {}; pinned: {}; candidates: {}; chosen: {}; status: {}",
       release_label(game.release), store_label(game.store),
       game.module_fingerprint ? fmt::format("0x{:016X}", *game.module_fingerprint)
                               : std::string("unavailable"),
       game.pinned, candidates, game.chosen.value_or("none"), map_status_debug(game.status));
-  if (game.scan_cache) {
-    summary += '\n';
-    summary += scan_summary(*game.scan_cache);
-  }
-  if (game.last_validation) {
-    summary += '\n';
-    summary += validation_summary(*game.last_validation);
-  }
-  return summary;
-}
-
-void log_detection_note(const AttachedGame& game, std::string_view note, DetectionLog& log) {
-  log.write(game.pid, fmt::format("{}\n{}", build_summary(game), note));
 }
 
 void release_attached_game(AttachedGame&& game) {
@@ -126,4 +112,4 @@ void release_attached_game(AttachedGame&& game) {
   const AttachedGame dropped = std::move(game);
 }
 
-}  // namespace velquor::process
+}  // namespace velquor::game_identity

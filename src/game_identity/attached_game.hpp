@@ -7,14 +7,15 @@
 #include <string>
 #include <vector>
 
-#include "process/builds.hpp"
-#include "process/layout_check.hpp"
-#include "process/layout_scan_cache.hpp"
-#include "process/platform/process_handle.hpp"
+#include "game_identity/builds.hpp"
+#include "game_identity/map_state.hpp"
+#include "process/game_process.hpp"
 
-namespace velquor::process {
+namespace velquor::game_identity {
 
-struct AttachedGame {
+// The process handle, module bounds and process ID come from the process layer's record, which
+// the memory readers take.
+struct AttachedGame : process::GameProcess {
   // The fingerprint of the module file; absent when the file could not be read.
   std::optional<std::uint64_t> module_fingerprint;
   // Recorded build names in candidate order for `release` and `store`.
@@ -33,10 +34,6 @@ struct AttachedGame {
   Storefront store = Storefront::Steam;
   std::string module_path;
   GameBuild build;
-  ProcessHandle process;
-  std::uint64_t module_base = 0;
-  std::uint64_t module_end = 0;  // module_base + the module's size
-  std::uint32_t pid = 0;
 };
 
-}  // namespace velquor::process
+}  // namespace velquor::game_identity

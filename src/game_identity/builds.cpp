@@ -1,11 +1,11 @@
-#include "process/builds.hpp"
+#include "game_identity/builds.hpp"
 
 #include <algorithm>
 #include <array>
 
 #include <fmt/format.h>
 
-namespace velquor::process {
+namespace velquor::game_identity {
 
 namespace {
 
@@ -201,4 +201,4 @@ std::string map_status_debug(const MapStatus& status) {
   return "?";
 }
 
-}  // namespace velquor::process
+}  // namespace velquor::game_identity

@@ -11,7 +11,7 @@
 #include "core/result.hpp"
 #include "fields/schema.hpp"
 
-namespace velquor::process {
+namespace velquor::game_identity {
 
 enum class GameRelease : std::uint8_t { Fm24 = 0, Fm26 = 1, Fm27 = 2 };
 
@@ -115,4 +115,4 @@ std::string module_addresses_debug(const ModuleAddresses& a);
 std::string game_build_debug(const GameBuild& build);
 std::string map_status_debug(const MapStatus& status);
 
-}  // namespace velquor::process
+}  // namespace velquor::game_identity

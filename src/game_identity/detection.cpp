@@ -1,4 +1,4 @@
-#include "process/detection.hpp"
+#include "game_identity/detection.hpp"
 
 #include <array>
 #include <filesystem>
@@ -9,10 +9,10 @@
 
 #include "core/text.hpp"
 #include "process/memory.hpp"
-#include "process/pe_version.hpp"
+#include "game_identity/pe_version.hpp"
 #include "core/unicode.hpp"
 
-namespace velquor::process {
+namespace velquor::game_identity {
 
 namespace {
 
@@ -26,7 +26,7 @@ constexpr std::string_view kSourceInstallPath = "install-directory fallback";
 // A module looked up for the report: what was found and what its version resource said.
 struct ModuleLookup {
   std::string_view label;
-  Result<GameModule> module;
+  Result<process::GameModule> module;
   std::optional<Result<VersionIdentity>> identity;  // set when the module was found
 };
 
@@ -34,9 +34,9 @@ std::filesystem::path file_path(std::string_view utf8) {
   return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
 }
 
-ModuleLookup look_up(ProcessApi& api, std::uint32_t pid, std::string_view name,
+ModuleLookup look_up(process::ProcessApi& api, std::uint32_t pid, std::string_view name,
                      std::string_view label) {
-  ModuleLookup lookup{label, find_module(api, pid, name), std::nullopt};
+  ModuleLookup lookup{label, process::find_module(api, pid, name), std::nullopt};
   if (lookup.module) lookup.identity = read_version_identity(file_path(lookup.module->path));
   return lookup;
 }
@@ -57,7 +57,7 @@ void append_module_report(DetectionReport& report, const ModuleLookup& lookup) {
                           lookup.module.error());
     return;
   }
-  const GameModule& module = *lookup.module;
+  const process::GameModule& module = *lookup.module;
   report += fmt::format("module {}: path={}, base=0x{:X}, size=0x{:X}\n", lookup.label,
                         debug_text(module.path), module.base, module.size);
   const Result<VersionIdentity>& identity = *lookup.identity;
@@ -143,7 +143,7 @@ std::string identity_line(std::string_view first, std::string_view second) {
                      second);
 }
 
-Result<GameBuild> detect(std::uint32_t pid, ProcessApi& api, DetectionReport& report) {
+Result<GameBuild> detect(std::uint32_t pid, process::ProcessApi& api, DetectionReport& report) {
   const ModuleLookup exe = look_up(api, pid, kGameExe, kGameExeLabel);
   const ModuleLookup plugin = look_up(api, pid, kGamePlugin, kGamePluginLabel);
   report += fmt::format("FM build detection: PID {}\n", pid);
@@ -245,7 +245,7 @@ Result<std::optional<GameRelease>> release_from_product_names(
   return found;
 }
 
-Result<GameBuild> detect_game_build(std::uint32_t pid, ProcessApi& api, DetectionLog& log) {
+Result<GameBuild> detect_game_build(std::uint32_t pid, process::ProcessApi& api, DetectionLog& log) {
   DetectionReport report;
   auto build = detect(pid, api, report);
   if (!build) report += fmt::format("result: {}\n", build.error());
@@ -254,8 +254,8 @@ Result<GameBuild> detect_game_build(std::uint32_t pid, ProcessApi& api, Detectio
   return build;
 }
 
-Result<std::vector<AttachCandidate>> find_game_processes(ProcessApi& api, DetectionLog& log) {
-  auto pids = list_processes_by_name(api, kGameExe);
+Result<std::vector<AttachCandidate>> find_game_processes(process::ProcessApi& api, DetectionLog& log) {
+  auto pids = process::list_processes_by_name(api, kGameExe);
   if (!pids) return fail(std::move(pids.error()));
   if (pids->empty()) return fail("O fm.exe não está aberto");
   std::vector<AttachCandidate> candidates;
@@ -273,4 +273,4 @@ Result<std::vector<AttachCandidate>> find_game_processes(ProcessApi& api, Detect
   return candidates;
 }
 
-}  // namespace velquor::process
+}  // namespace velquor::game_identity

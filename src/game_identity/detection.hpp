@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "core/result.hpp"
-#include "process/builds.hpp"
-#include "process/detection_log.hpp"
+#include "game_identity/builds.hpp"
+#include "game_identity/detection_log.hpp"
 #include "process/platform/process_api.hpp"
 
-namespace velquor::process {
+namespace velquor::game_identity {
 
 // One attachable game process and the build detection found for it.
 struct AttachCandidate {
@@ -30,11 +30,11 @@ using DetectionReport = std::string;
 // Every running fm.exe that detection can identify, in process-ID order. When none can be, the
 // error lists each failure ("pid N: ...") separated by a blank line.
 Result<std::vector<AttachCandidate>> find_game_processes(
-    ProcessApi& api = default_process_api(), DetectionLog& log = process_detection_log());
+    process::ProcessApi& api = process::default_process_api(), DetectionLog& log = process_detection_log());
 
 // The build of one process. Writes its report to the log, also on failure; an error text is
 // followed by a line feed and the whole report.
-Result<GameBuild> detect_game_build(std::uint32_t pid, ProcessApi& api = default_process_api(),
+Result<GameBuild> detect_game_build(std::uint32_t pid, process::ProcessApi& api = process::default_process_api(),
                                     DetectionLog& log = process_detection_log());
 
 // The release the version resource's product names name; none when no name is a Football
@@ -45,4 +45,4 @@ Result<std::optional<GameRelease>> release_from_product_names(
 // A folder name made comparable: without white space, hyphens and underscores, lower-cased.
 std::string normalise_for_match(std::string_view text);
 
-}  // namespace velquor::process
+}  // namespace velquor::game_identity

@@ -1,13 +1,13 @@
-#include "process/detection_log.hpp"
+#include "game_identity/detection_log.hpp"
 
 #include <cstdio>
 
 #include <fmt/format.h>
 
 #include "core/result.hpp"
-#include "process/platform/files.hpp"
+#include "game_identity/platform/files.hpp"
 
-namespace velquor::process {
+namespace velquor::game_identity {
 
 namespace {
 
@@ -50,7 +50,7 @@ std::uint64_t whole_seconds(std::int64_t millis) {
 // Appends the line to the log in dir under the lock file, rotating first when it would grow the
 // log past its limit. The error is the text the warning shows.
 Result<void> save_line(const std::filesystem::path& dir, const std::string& line) {
-  namespace f = velquor::process::files;
+  namespace f = velquor::game_identity::files;
   if (auto made = f::create_folders(dir); !made) return fail(made.error().text);
 
   // Declared before the log file, so the log closes first and the lock is released last.
@@ -209,4 +209,4 @@ void write_detection_log(std::uint32_t pid, std::string_view report) {
   process_detection_log().write(pid, report);
 }
 
-}  // namespace velquor::process
+}  // namespace velquor::game_identity

@@ -16,7 +16,7 @@
 
 #include "core/clock.hpp"
 
-namespace velquor::process {
+namespace velquor::game_identity {
 
 inline constexpr std::string_view kEditorVersion = "0.5.0";
 inline constexpr std::size_t kDetectionReportLimit = 0x8000;     // bytes kept of one report
@@ -70,4 +70,4 @@ std::string detection_log_line(std::string_view platform, std::uint32_t pid,
 // the log stays UTF-8.
 void append_json_string(std::string& out, std::string_view text);
 
-}  // namespace velquor::process
+}  // namespace velquor::game_identity

@@ -1,4 +1,4 @@
-#include "process/fingerprint.hpp"
+#include "game_identity/fingerprint.hpp"
 
 #include <cerrno>
 #include <cstring>
@@ -10,7 +10,7 @@
 
 #include <fmt/format.h>
 
-namespace velquor::process {
+namespace velquor::game_identity {
 
 std::uint64_t fingerprint_update(std::uint64_t hash, ByteView bytes) {
   for (const std::uint8_t b : bytes) {
@@ -63,4 +63,4 @@ Result<std::uint64_t> module_fingerprint_of(const std::string& path) {
   }
 }
 
-}  // namespace velquor::process
+}  // namespace velquor::game_identity

@@ -8,7 +8,7 @@
 #include "core/bytes.hpp"
 #include "core/result.hpp"
 
-namespace velquor::process {
+namespace velquor::game_identity {
 
 inline constexpr std::uint64_t kFingerprintBasis = 0xcbf29ce484222325ULL;
 // Not the usual FNV prime 0x100000001b3: the game-side tooling used this one.
@@ -25,4 +25,4 @@ inline std::uint64_t fingerprint_of_bytes(ByteView bytes) {
 // Error: "cannot read {path}: {reason}".
 Result<std::uint64_t> module_fingerprint_of(const std::string& path);
 
-}  // namespace velquor::process
+}  // namespace velquor::game_identity

@@ -1,4 +1,4 @@
-#include "process/pe_reader.hpp"
+#include "game_identity/pe_reader.hpp"
 
 #include <algorithm>
 #include <optional>
@@ -9,7 +9,7 @@
 #include "core/hex.hpp"
 #include "core/text.hpp"
 
-namespace velquor::process::pe {
+namespace velquor::game_identity::pe {
 
 namespace {
 
@@ -394,4 +394,4 @@ Result<VersionInfo> parse_version_info(ByteView resource) {
   return info;
 }
 
-}  // namespace velquor::process::pe
+}  // namespace velquor::game_identity::pe

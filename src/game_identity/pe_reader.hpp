@@ -14,7 +14,7 @@
 #include "core/bytes.hpp"
 #include "core/result.hpp"
 
-namespace velquor::process::pe {
+namespace velquor::game_identity::pe {
 
 enum class PeFormat : std::uint8_t { Pe32Plus, Pe32 };
 
@@ -107,4 +107,4 @@ struct VersionInfo {
 // Parses the VS_VERSIONINFO blocks of a version resource's data.
 Result<VersionInfo> parse_version_info(ByteView resource);
 
-}  // namespace velquor::process::pe
+}  // namespace velquor::game_identity::pe

@@ -1,4 +1,4 @@
-#include "process/pe_version.hpp"
+#include "game_identity/pe_version.hpp"
 
 #include <algorithm>
 #include <array>
@@ -8,10 +8,10 @@
 #include <fmt/format.h>
 
 #include "core/unicode.hpp"
-#include "process/pe_reader.hpp"
-#include "process/platform/files.hpp"
+#include "game_identity/pe_reader.hpp"
+#include "game_identity/platform/files.hpp"
 
-namespace velquor::process {
+namespace velquor::game_identity {
 
 namespace {
 
@@ -117,4 +117,4 @@ Result<VersionIdentity> read_version_identity(const std::filesystem::path& path)
   return version_identity_from_image(mapped->bytes(), path.string());
 }
 
-}  // namespace velquor::process
+}  // namespace velquor::game_identity

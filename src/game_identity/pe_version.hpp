@@ -10,7 +10,7 @@
 #include "core/bytes.hpp"
 #include "core/result.hpp"
 
-namespace velquor::process {
+namespace velquor::game_identity {
 
 // Trimmed, non-empty values, each once, in the order first met; at least one list is non-empty.
 struct VersionIdentity {
@@ -30,4 +30,4 @@ Result<VersionIdentity> version_identity_from_image(ByteView image, std::string_
 // Trims every Unicode white-space character and NUL from both ends of a UTF-8 text.
 std::string trim_version_value(std::string_view text);
 
-}  // namespace velquor::process
+}  // namespace velquor::game_identity

@@ -1,4 +1,4 @@
-#include "fields/live_access.hpp"
+#include "person/live_access.hpp"
 
 #include <cstddef>
 #include <limits>
@@ -6,7 +6,7 @@
 
 #include "process/readers.hpp"
 
-namespace velquor::fields {
+namespace velquor::person {
 
 namespace {
 
@@ -20,13 +20,13 @@ std::optional<std::uint64_t> add(std::uint64_t a, std::uint64_t b) {
   return a + b;
 }
 
-const ReleaseSchema* schema_of(const process::AttachedGame& game) {
+const fields::ReleaseSchema* schema_of(const game_identity::AttachedGame& game) {
   if (game.build.recorded == nullptr) return nullptr;
   return game.build.recorded->schema;
 }
 
-const RelationDef* first_named(std::span<const RelationDef> relations, std::string_view name) {
-  for (const RelationDef& r : relations) {
+const fields::RelationDef* first_named(std::span<const fields::RelationDef> relations, std::string_view name) {
+  for (const fields::RelationDef& r : relations) {
     if (r.name == name) return &r;
   }
   return nullptr;
@@ -34,12 +34,12 @@ const RelationDef* first_named(std::span<const RelationDef> relations, std::stri
 
 // `links_left` bounds the chain by the list's length, so a list whose parents form a cycle ends
 // instead of recursing without end.
-std::optional<std::uint64_t> resolve(const process::AttachedGame& game,
+std::optional<std::uint64_t> resolve(const game_identity::AttachedGame& game,
                                      std::uint64_t record_address, std::string_view name,
-                                     std::span<const RelationDef> relations,
+                                     std::span<const fields::RelationDef> relations,
                                      const OffsetMapping& mapping, std::size_t links_left) {
   if (links_left == 0) return std::nullopt;
-  const RelationDef* relation = first_named(relations, name);
+  const fields::RelationDef* relation = first_named(relations, name);
   if (relation == nullptr) return std::nullopt;
 
   std::optional<std::uint64_t> slot;
@@ -62,23 +62,23 @@ std::optional<std::uint64_t> resolve(const process::AttachedGame& game,
 
 }  // namespace
 
-std::optional<std::uint64_t> resolve_field_address(const process::AttachedGame& game,
+std::optional<std::uint64_t> resolve_field_address(const game_identity::AttachedGame& game,
                                                    std::uint64_t record_address,
                                                    std::string_view name,
-                                                   std::span<const RelationDef> relations,
+                                                   std::span<const fields::RelationDef> relations,
                                                    const OffsetMapping& mapping) {
   if (!plausible(record_address) || relations.empty()) return std::nullopt;
   return resolve(game, record_address, name, relations, mapping, relations.size());
 }
 
-std::optional<std::string> read_text_by_key(const process::AttachedGame& game,
+std::optional<std::string> read_text_by_key(const game_identity::AttachedGame& game,
                                             std::uint64_t record_address, std::string_view key,
-                                            std::span<const RelationDef> relations,
+                                            std::span<const fields::RelationDef> relations,
                                             const OffsetMapping& mapping) {
-  const ReleaseSchema* schema = schema_of(game);
+  const fields::ReleaseSchema* schema = schema_of(game);
   if (schema == nullptr) return std::nullopt;
-  const FieldDef* def = find_field(*schema, key);
-  if (def == nullptr || def->location != FieldLocation::Relation || def->kind != ValueKind::Text) {
+  const fields::FieldDef* def = fields::find_field(*schema, key);
+  if (def == nullptr || def->location != fields::FieldLocation::Relation || def->kind != fields::ValueKind::Text) {
     return std::nullopt;
   }
   const auto sub = resolve_field_address(game, record_address, def->relation, relations, mapping);
@@ -92,9 +92,9 @@ std::optional<std::string> read_text_by_key(const process::AttachedGame& game,
   return std::move(*text);
 }
 
-std::optional<std::uint64_t> resolve_relation(const process::AttachedGame& game,
+std::optional<std::uint64_t> resolve_relation(const game_identity::AttachedGame& game,
                                               std::uint64_t club_address, std::string_view name) {
-  const ReleaseSchema* schema = schema_of(game);
+  const fields::ReleaseSchema* schema = schema_of(game);
   if (schema == nullptr) return std::nullopt;
   const auto address =
       resolve_field_address(game, club_address, name, schema->club_relations, identity_offset);
@@ -108,16 +108,16 @@ std::optional<std::uint64_t> resolve_relation(const process::AttachedGame& game,
   return address;
 }
 
-std::optional<std::uint32_t> read_game_u32_by_key(const process::AttachedGame& game,
+std::optional<std::uint32_t> read_game_u32_by_key(const game_identity::AttachedGame& game,
                                                   std::uint64_t club_address,
                                                   std::string_view key) {
-  const ReleaseSchema* schema = schema_of(game);
+  const fields::ReleaseSchema* schema = schema_of(game);
   if (schema == nullptr) return std::nullopt;
-  const FieldDef* def = find_field(*schema, key);
-  if (def == nullptr || def->location == FieldLocation::Absent) return std::nullopt;
+  const fields::FieldDef* def = fields::find_field(*schema, key);
+  if (def == nullptr || def->location == fields::FieldLocation::Absent) return std::nullopt;
 
   std::optional<std::uint64_t> base = club_address;
-  if (def->location == FieldLocation::Relation) {
+  if (def->location == fields::FieldLocation::Relation) {
     base = resolve_relation(game, club_address, def->relation);
   }
   if (!base) return std::nullopt;
@@ -128,4 +128,4 @@ std::optional<std::uint32_t> read_game_u32_by_key(const process::AttachedGame& g
   return *value;
 }
 
-}  // namespace velquor::fields
+}  // namespace velquor::person

@@ -1,7 +1,7 @@
 // The sampling tests of candidate arrays: players, staff and clubs, the per-location cache and
 // the derived pointer pairs.
 
-#include "layout_scan/array_sampling.hpp"
+#include "address_map/array_sampling.hpp"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -12,16 +12,16 @@
 
 #include "core/sample.hpp"
 #include "fixture/fake_process.hpp"
-#include "layout_scan/scan_save.hpp"
+#include "address_map/scan_save.hpp"
 #include "staff/staff_loader.hpp"
 
-namespace velquor::layout_scan {
+namespace velquor::address_map {
 namespace {
 
 using fixture::FakeProcessApi;
 using fixture::scan::ScanSave;
-using process::ArrayCandidate;
-using process::GameRelease;
+using address_map::ArrayCandidate;
+using game_identity::GameRelease;
 using Strings = std::vector<std::string>;
 
 constexpr std::uint64_t kBase = fixture::kDefaultModuleBase;
@@ -29,7 +29,7 @@ constexpr std::uint64_t kBase = fixture::kDefaultModuleBase;
 class SamplingTest : public ::testing::Test {
  protected:
   SamplingTest() {
-    fixture::scan::ScanSaveSpec spec = fixture::scan::patched_spec(GameRelease::Fm27);
+    fixture::scan::ScanSaveSpec spec = fixture::scan::patched_spec(game_identity::GameRelease::Fm27);
     spec.player_coach_every = 0;
     spec.human_manager = false;
     spec.clubs = 200;
@@ -52,7 +52,7 @@ class SamplingTest : public ::testing::Test {
 
   ScanSave save;
   FakeProcessApi api;
-  process::AttachedGame game;
+  game_identity::AttachedGame game;
   Notes notes;
 };
 
@@ -207,11 +207,11 @@ TEST_F(SamplingTest, PlayerSample) {
   attach();
   const auto sample = sample_player(game, save.human_objects[4], 4);
   ASSERT_TRUE(sample.has_value());
-  EXPECT_EQ(sample->identity, (process::IdentitySample{"Ana Silva", 5u, 1994u}));
+  EXPECT_EQ(sample->identity, (address_map::IdentitySample{"Ana Silva", 5u, 1994u}));
   EXPECT_EQ(sample->ca, 120u);
   EXPECT_EQ(sample->pa, 150u);
   EXPECT_FALSE(sample_player(game, 0x10000, 0).has_value());
 }
 
 }  // namespace
-}  // namespace velquor::layout_scan
+}  // namespace velquor::address_map

@@ -1,7 +1,7 @@
 // The class census: the full finance class of the clubs and the player-coach and human-manager
 // classes of the persons.
 
-#include "layout_scan/class_census.hpp"
+#include "address_map/class_census.hpp"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -14,15 +14,15 @@
 #include "core/sample.hpp"
 #include "fixture/fake_process.hpp"
 #include "fixture/staff_club_builder.hpp"
-#include "layout_scan/scan_save.hpp"
+#include "address_map/scan_save.hpp"
 
-namespace velquor::layout_scan {
+namespace velquor::address_map {
 namespace {
 
 using fields::ValueKind;
 using fixture::FakeProcessApi;
 using fixture::scan::ScanSave;
-using process::GameRelease;
+using game_identity::GameRelease;
 using Strings = std::vector<std::string>;
 
 // FM27 offsets stated for these tests.
@@ -75,7 +75,7 @@ TEST(MoneyWord, Plausibility) {
 class CensusTest : public ::testing::Test {
  protected:
   CensusTest() {
-    fixture::scan::ScanSaveSpec spec = fixture::scan::patched_spec(GameRelease::Fm27);
+    fixture::scan::ScanSaveSpec spec = fixture::scan::patched_spec(game_identity::GameRelease::Fm27);
     spec.humans = 200;
     spec.player_coach_every = 0;
     spec.staff = 40;
@@ -109,7 +109,7 @@ class CensusTest : public ::testing::Test {
 
   ScanSave save;
   FakeProcessApi api;
-  process::AttachedGame game;
+  game_identity::AttachedGame game;
   Notes notes;
 };
 
@@ -162,7 +162,7 @@ TEST_F(CensusTest, TwoQualifyingFinanceClassesFail) {
 }
 
 TEST_F(CensusTest, FinanceClassBelowTheDistanceIsNeverLookedUp) {
-  fixture::scan::ScanSaveSpec spec = fixture::scan::patched_spec(GameRelease::Fm27);
+  fixture::scan::ScanSaveSpec spec = fixture::scan::patched_spec(game_identity::GameRelease::Fm27);
   spec.humans = 10;
   spec.staff = 10;
   spec.clubs = 12;
@@ -180,8 +180,8 @@ TEST_F(CensusTest, NoMoneyFieldsFailsAtOnce) {
   scan_map();
   fields::ReleaseSchema schema = fields::fm27_schema();
   schema.club_fields = {};
-  const process::RecordedBuild custom{
-      "CUSTOM", {}, 0, &schema, GameRelease::Fm27, process::Storefront::Steam};
+  const game_identity::RecordedBuild custom{
+      "CUSTOM", {}, 0, &schema, game_identity::GameRelease::Fm27, game_identity::Storefront::Steam};
   game.build.recorded = &custom;
   const std::uint64_t reads = api.process(4242).reads_served();
   EXPECT_EQ(find_finance_class(game, save.clubs.begin, 40, notes).error(),
@@ -193,7 +193,7 @@ TEST_F(CensusTest, NoMoneyFieldsFailsAtOnce) {
 // A player-coach object; with `plain_identity` its block holds, at the plain offsets of the
 // identity fields, a valid identity too, so it also reads as a player unshifted.
 std::uint64_t add_coach(fixture::SaveBuilder& b, std::uint32_t uid, bool plain_identity) {
-  const auto p = fixture::scan::player_offsets(GameRelease::Fm27);
+  const auto p = fixture::scan::player_offsets(game_identity::GameRelease::Fm27);
   const std::uint64_t name = b.add_name_record("Zeca");
   fixture::Record record(p.record_size);
   record.u32(p.uid, uid)
@@ -244,7 +244,7 @@ TEST_F(CensusTest, PlayerCoachClass) {
     humans.push_back(b().add(odd));
     const fixture::ArraySpan array = b().add_pointer_array(humans);
     FakeProcessApi fake;
-    process::AttachedGame g = fixture::scan::attach_fake_scan(fake, save);
+    game_identity::AttachedGame g = fixture::scan::attach_fake_scan(fake, save);
     g.build.addresses.player_coach_vtable_rva = 0;
     g.build.addresses.human_manager_vtable_rva = 0;
     notes.clear();
@@ -302,7 +302,7 @@ TEST_F(CensusTest, HumanManagerClass) {
     }
     const fixture::ArraySpan array = b().add_pointer_array(staff);
     FakeProcessApi fake;
-    process::AttachedGame g = fixture::scan::attach_fake_scan(fake, save);
+    game_identity::AttachedGame g = fixture::scan::attach_fake_scan(fake, save);
     g.build.addresses.player_coach_vtable_rva = 0;
     g.build.addresses.human_manager_vtable_rva = 0;
     notes.clear();
@@ -347,4 +347,4 @@ TEST_F(CensusTest, HumanManagerCensusAlwaysSamplesTheLastSixteen) {
 }
 
 }  // namespace
-}  // namespace velquor::layout_scan
+}  // namespace velquor::address_map

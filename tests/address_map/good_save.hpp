@@ -14,9 +14,9 @@
 
 #include "fixture/save_builder.hpp"
 #include "fixture/staff_club_builder.hpp"
-#include "process/builds.hpp"
+#include "game_identity/builds.hpp"
 
-namespace velquor::validation::testing {
+namespace velquor::address_map::testing {
 
 using fixture::Record;
 using fixture::SaveBuilder;
@@ -34,34 +34,34 @@ struct PlayerLayout {
   std::uint64_t expiry = 0;  // in the contract, date word
 };
 
-inline PlayerLayout player_layout(process::GameRelease release) {
-  if (release == process::GameRelease::Fm24) {
+inline PlayerLayout player_layout(game_identity::GameRelease release) {
+  if (release == game_identity::GameRelease::Fm24) {
     return {1000, 0x284, 0x2BC, 0x200, 0x202, 0x2C0, 0x340, 112, 0x18, 0x40};
   }
   return {992, 0x294, 0x310, 0x264, 0x266, 0x2C8, 0x330, 196, 0x20, 0x48};
 }
 
-inline fixture::StaffLayout staff_layout(process::GameRelease release) {
+inline fixture::StaffLayout staff_layout(game_identity::GameRelease release) {
   switch (release) {
-    case process::GameRelease::Fm24: return fixture::fm24_staff_layout();
-    case process::GameRelease::Fm26: return fixture::fm26_staff_layout();
-    case process::GameRelease::Fm27: break;
+    case game_identity::GameRelease::Fm24: return fixture::fm24_staff_layout();
+    case game_identity::GameRelease::Fm26: return fixture::fm26_staff_layout();
+    case game_identity::GameRelease::Fm27: break;
   }
   return fixture::fm27_staff_layout();
 }
 
-inline fixture::ClubLayout club_layout(process::GameRelease release) {
+inline fixture::ClubLayout club_layout(game_identity::GameRelease release) {
   switch (release) {
-    case process::GameRelease::Fm24: return fixture::fm24_club_layout();
-    case process::GameRelease::Fm26: return fixture::fm26_club_layout();
-    case process::GameRelease::Fm27: break;
+    case game_identity::GameRelease::Fm24: return fixture::fm24_club_layout();
+    case game_identity::GameRelease::Fm26: return fixture::fm26_club_layout();
+    case game_identity::GameRelease::Fm27: break;
   }
   return fixture::fm27_club_layout();
 }
 
 // s_id in the plain staff record.
-inline std::uint64_t staff_id_offset(process::GameRelease release) {
-  return release == process::GameRelease::Fm24 ? 0x104 : 0x10C;
+inline std::uint64_t staff_id_offset(game_identity::GameRelease release) {
+  return release == game_identity::GameRelease::Fm24 ? 0x104 : 0x10C;
 }
 
 // The transfer budget in a club's full finance object (FM27; the other releases have no finance
@@ -80,8 +80,8 @@ struct SaveCounts {
 
 struct GoodSave {
   // Lays out the records and the three arrays over them, for `build`'s release at `map`.
-  GoodSave(const process::RecordedBuild& build, SaveCounts counts,
-           std::optional<process::ModuleAddresses> map = std::nullopt)
+  GoodSave(const game_identity::RecordedBuild& build, SaveCounts counts,
+           std::optional<game_identity::ModuleAddresses> map = std::nullopt)
       : save(map ? SaveBuilder(build, *map) : SaveBuilder(build)),
         player_offsets(player_layout(build.game)),
         staff_offsets(staff_layout(build.game)),
@@ -94,7 +94,7 @@ struct GoodSave {
     save.set_staff(staff);
     save.set_clubs(clubs);
   }
-  explicit GoodSave(const process::RecordedBuild& build) : GoodSave(build, SaveCounts{}) {}
+  explicit GoodSave(const game_identity::RecordedBuild& build) : GoodSave(build, SaveCounts{}) {}
 
   std::uint64_t add_good_player(std::uint64_t i) {
     const PlayerLayout& l = player_offsets;
@@ -149,4 +149,4 @@ struct GoodSave {
   std::vector<std::uint64_t> finances;  // of each club, in club order
 };
 
-}  // namespace velquor::validation::testing
+}  // namespace velquor::address_map::testing

@@ -1,6 +1,6 @@
 // The module image reader and the pointer-pair walk of the layout scan, on the in-memory fake.
 
-#include "process/layout_candidates.hpp"
+#include "address_map/layout_candidates.hpp"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -11,7 +11,7 @@
 #include "fixture/fake_process.hpp"
 #include "fixture/pe_builder.hpp"
 
-namespace velquor::process {
+namespace velquor::address_map {
 namespace {
 
 using fixture::FakeProcessApi;
@@ -55,7 +55,7 @@ class CandidatesTest : public ::testing::Test {
 
   FakeProcessApi api;
   fixture::FakeProcess& process = api.add_process(7);
-  AttachedGame game = fixture::attach_fake_game(api, 7, kBase, kModuleSize);
+  game_identity::AttachedGame game = fixture::attach_fake_game(api, 7, kBase, kModuleSize);
   std::uint64_t next_heap_ = kHeap;
 };
 
@@ -367,4 +367,4 @@ TEST_F(CandidatesTest, ManyCandidatesInOneWalkAreJudgedEachOnItsOwn) {
 }
 
 }  // namespace
-}  // namespace velquor::process
+}  // namespace velquor::address_map

@@ -1,6 +1,6 @@
 // The shared judgements of sampled people and the validation summary text.
 
-#include "process/layout_check.hpp"
+#include "address_map/layout_check.hpp"
 
 #include <gtest/gtest.h>
 
@@ -8,16 +8,16 @@
 #include <string>
 #include <vector>
 
-namespace velquor::process {
+namespace velquor::address_map {
 namespace {
 
 IdentitySample person(std::string name, std::uint32_t uid, std::uint16_t year) {
   return IdentitySample{std::move(name), uid, year};
 }
 
-LayoutCheck check(std::string_view name, std::uint64_t passed, std::uint64_t sampled,
+game_identity::LayoutCheck check(std::string_view name, std::uint64_t passed, std::uint64_t sampled,
                   std::uint8_t threshold, std::optional<std::string> detail = std::nullopt) {
-  LayoutCheck c;
+  game_identity::LayoutCheck c;
   c.name = name;
   c.passed = passed;
   c.sampled = sampled;
@@ -92,7 +92,7 @@ TEST(CheckPlayers, AbilityBounds) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.ca.value_or(9999) << " " << c.pa.value_or(9999));
     const std::vector<PlayerSample> samples{player(1, c.ca, c.pa)};
-    const LayoutCheck result = check_players(samples, 2027);
+    const game_identity::LayoutCheck result = check_players(samples, 2027);
     EXPECT_EQ(result.passed, c.passes ? 1u : 0u);
     EXPECT_EQ(result.ok, c.passes);
   }
@@ -105,7 +105,7 @@ TEST(CheckPlayers, NinetyFivePerCentOfAllSamples) {
     for (std::uint32_t i = 0; i < 20; ++i) samples.push_back(player(i + 1, 120, 150));
     // Empty samples (an unreadable player) count as sampled and failing.
     for (std::uint64_t i = 0; i < failing; ++i) samples[i * 7] = PlayerSample{};
-    const LayoutCheck result = check_players(samples, 2027);
+    const game_identity::LayoutCheck result = check_players(samples, 2027);
     EXPECT_EQ(result.name, "players");
     EXPECT_EQ(result.sampled, 20u);
     EXPECT_EQ(result.passed, 20u - failing);
@@ -113,7 +113,7 @@ TEST(CheckPlayers, NinetyFivePerCentOfAllSamples) {
     EXPECT_EQ(result.ok, failing <= 1);
     EXPECT_EQ(result.detail, std::nullopt);
   }
-  const LayoutCheck none = check_players({}, 2027);
+  const game_identity::LayoutCheck none = check_players({}, 2027);
   EXPECT_EQ(none.sampled, 0u);
   EXPECT_FALSE(none.ok);
 }
@@ -128,7 +128,7 @@ TEST(MeetsShare, ExactIntegerBoundary) {
 }
 
 TEST(ValidationSummary, LinesAndDetails) {
-  const std::vector<LayoutCheck> checks{
+  const std::vector<game_identity::LayoutCheck> checks{
       check("players", 0, 0, 95),
       check("contracts", 9, 10, 90),
       check("contracts", 89, 100, 90),
@@ -158,4 +158,4 @@ TEST(BlankText, UnicodeWhiteSpaceOnly) {
 }
 
 }  // namespace
-}  // namespace velquor::process
+}  // namespace velquor::address_map

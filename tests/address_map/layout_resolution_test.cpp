@@ -1,7 +1,7 @@
 // Layout resolution: recorded maps first, then the cached scan, a rescan at most every 10
 // seconds, and a detection-log note whenever a rescan changes the scan summary.
 
-#include "layout_scan/layout_resolution.hpp"
+#include "address_map/layout_resolution.hpp"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -11,17 +11,18 @@
 #include <string>
 #include <vector>
 
+#include "address_map/layout_scan_cache.hpp"
 #include "fixture/fake_process.hpp"
-#include "process/detection_log.hpp"
+#include "game_identity/detection_log.hpp"
 
-namespace velquor::layout_scan {
+namespace velquor::address_map {
 namespace {
 
 using namespace std::chrono_literals;
 using fixture::FakeProcessApi;
-using process::DetectionQuality;
-using process::ModuleAddresses;
-using process::Storefront;
+using game_identity::DetectionQuality;
+using game_identity::ModuleAddresses;
+using game_identity::Storefront;
 
 constexpr std::uint64_t kBase = 0x180000000;
 constexpr std::uint64_t kModuleSize = 0x6000000;
@@ -29,17 +30,17 @@ constexpr std::uint64_t kHeap = 0x200000000;
 constexpr std::uint32_t kPid = 77;
 
 // A map where no recorded build keeps anything.
-constexpr ModuleAddresses kScannedMap{0x3000, 0x3008, 0x3048, 0x3050, 0x31B8, 0x31C0,
+constexpr game_identity::ModuleAddresses kScannedMap{0x3000, 0x3008, 0x3048, 0x3050, 0x31B8, 0x31C0,
                                       0x2F80, 0x2F00, 0x10,   0x18,   0x20};
 
-const process::RecordedBuild& build_named(std::string_view name) {
-  return *process::recorded_build_named(name);
+const game_identity::RecordedBuild& build_named(std::string_view name) {
+  return *game_identity::recorded_build_named(name);
 }
 
 class ResolutionTest : public ::testing::Test {
  protected:
   ResolutionTest()
-      : log(process::DetectionLogEnv{
+      : log(game_identity::DetectionLogEnv{
             .local_data_folder = [] { return std::optional<std::filesystem::path>(); },
             .wall_clock = [] { return std::int64_t{0}; },
             .write_stderr = [this](std::string_view text) { err += text; },
@@ -47,7 +48,7 @@ class ResolutionTest : public ::testing::Test {
         }) {
     env.clock = [this] { return now; };
     env.log = &log;
-    env.scan = [this](process::AttachedGame& g) {
+    env.scan = [this](game_identity::AttachedGame& g) {
       ++scans;
       EXPECT_EQ(g.build, remembered);  // the scan starts from the remembered build
       now += scan_takes;
@@ -55,27 +56,27 @@ class ResolutionTest : public ::testing::Test {
     };
   }
 
-  void attach(process::GameRelease release, Storefront store) {
-    const auto candidates = process::recorded_builds_for(release, store);
-    remembered = process::GameBuild{
+  void attach(game_identity::GameRelease release, game_identity::Storefront store) {
+    const auto candidates = game_identity::recorded_builds_for(release, store);
+    remembered = game_identity::GameBuild{
         candidates.front()->addresses, candidates.front(),
-        process::BuildRecognition::detected(DetectionQuality::MatchesRecorded), store};
+        game_identity::BuildRecognition::detected(game_identity::DetectionQuality::MatchesRecorded), store};
     game = fixture::attach_fake_game(api, kPid, kBase, kModuleSize, remembered);
   }
 
   // Arrays that pass the quick check, their words at the map's offsets.
-  void install_arrays(const ModuleAddresses& m) {
+  void install_arrays(const game_identity::ModuleAddresses& m) {
     fixture::FakeProcess& p = api.process(kPid);
     p.put_u64(kBase + m.rva_humans_data, kHeap).put_u64(kBase + m.rva_humans_end, kHeap + 8000);
     p.put_u64(kBase + m.rva_staff_data, kHeap).put_u64(kBase + m.rva_staff_end, kHeap + 8000);
     p.put_u64(kBase + m.rva_clubs_data, kHeap).put_u64(kBase + m.rva_clubs_end, kHeap + 800);
     for (std::uint64_t i = 0; i < 8; ++i) p.put_u64(kHeap + i * 8, kHeap + 0x10000);
   }
-  void clear_arrays(const ModuleAddresses& m) {
+  void clear_arrays(const game_identity::ModuleAddresses& m) {
     api.process(kPid).put_u64(kBase + m.rva_humans_data, 0);
   }
 
-  static Result<LayoutScanResult> found(const ModuleAddresses& map,
+  static Result<LayoutScanResult> found(const game_identity::ModuleAddresses& map,
                                         std::vector<std::string> missing = {},
                                         std::vector<std::string> notes = {"a note"}) {
     return LayoutScanResult{std::move(missing), std::move(notes), map};
@@ -92,10 +93,10 @@ class ResolutionTest : public ::testing::Test {
 
   FakeProcessApi api;
   fixture::FakeProcess& process_ = api.add_process(kPid);
-  process::AttachedGame game;
-  process::GameBuild remembered;
+  game_identity::AttachedGame game;
+  game_identity::GameBuild remembered;
   std::string err;
-  process::DetectionLog log;
+  game_identity::DetectionLog log;
   MonoTime now{std::chrono::seconds(1000)};
   std::chrono::nanoseconds scan_takes{0};
   Result<LayoutScanResult> next_scan = fail("not set");
@@ -105,42 +106,42 @@ class ResolutionTest : public ::testing::Test {
 
 TEST_F(ResolutionTest, RecordedMapsInCandidateOrder) {
   struct Case {
-    process::GameRelease release;
-    Storefront store;
+    game_identity::GameRelease release;
+    game_identity::Storefront store;
     std::vector<std::string_view> valid;  // builds whose maps hold the arrays
     std::string_view chosen;
   };
-  using process::GameRelease;
+  using game_identity::GameRelease;
   const Case cases[] = {
-      {GameRelease::Fm27,
-       Storefront::GamePass,
+      {game_identity::GameRelease::Fm27,
+       game_identity::Storefront::GamePass,
        {"FM27_STEAM", "FM27_GAMEPASS_27_1", "FM27_GAMEPASS"},
        "FM27_GAMEPASS_27_1"},
-      {GameRelease::Fm27, Storefront::GamePass, {"FM27_STEAM", "FM27_GAMEPASS"}, "FM27_GAMEPASS"},
-      {GameRelease::Fm27,
-       Storefront::Steam,
+      {game_identity::GameRelease::Fm27, game_identity::Storefront::GamePass, {"FM27_STEAM", "FM27_GAMEPASS"}, "FM27_GAMEPASS"},
+      {game_identity::GameRelease::Fm27,
+       game_identity::Storefront::Steam,
        {"FM27_STEAM", "FM27_GAMEPASS_27_1", "FM27_GAMEPASS"},
        "FM27_STEAM"},
-      {GameRelease::Fm27,
-       Storefront::Steam,
+      {game_identity::GameRelease::Fm27,
+       game_identity::Storefront::Steam,
        {"FM27_GAMEPASS_27_1", "FM27_GAMEPASS"},
        "FM27_GAMEPASS_27_1"},
-      {GameRelease::Fm27, Storefront::Epic, {"FM27_STEAM", "FM27_GAMEPASS"}, "FM27_STEAM"},
-      {GameRelease::Fm24, Storefront::Epic, {"FM24_EPIC"}, "FM24_EPIC"},
-      {GameRelease::Fm24, Storefront::GamePass, {"FM24_STEAM"}, "FM24_STEAM"},
+      {game_identity::GameRelease::Fm27, game_identity::Storefront::Epic, {"FM27_STEAM", "FM27_GAMEPASS"}, "FM27_STEAM"},
+      {game_identity::GameRelease::Fm24, game_identity::Storefront::Epic, {"FM24_EPIC"}, "FM24_EPIC"},
+      {game_identity::GameRelease::Fm24, game_identity::Storefront::GamePass, {"FM24_STEAM"}, "FM24_STEAM"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(fmt::format("{} {} {}", process::release_label(c.release),
-                             process::store_label(c.store), c.chosen));
+    SCOPED_TRACE(fmt::format("{} {} {}", game_identity::release_label(c.release),
+                             game_identity::store_label(c.store), c.chosen));
     FakeProcessApi fresh;
     fresh.add_process(kPid);
-    const auto candidates = process::recorded_builds_for(c.release, c.store);
-    process::AttachedGame g = fixture::attach_fake_game(
+    const auto candidates = game_identity::recorded_builds_for(c.release, c.store);
+    game_identity::AttachedGame g = fixture::attach_fake_game(
         fresh, kPid, kBase, kModuleSize,
-        process::GameBuild{{}, candidates.back(), process::BuildRecognition::recorded(), c.store});
+        game_identity::GameBuild{{}, candidates.back(), game_identity::BuildRecognition::recorded(), c.store});
     fixture::FakeProcess& p = fresh.process(kPid);
     for (std::string_view name : c.valid) {
-      const ModuleAddresses& m = build_named(name).addresses;
+      const game_identity::ModuleAddresses& m = build_named(name).addresses;
       p.put_u64(kBase + m.rva_humans_data, kHeap).put_u64(kBase + m.rva_humans_end, kHeap + 8000);
       p.put_u64(kBase + m.rva_staff_data, kHeap).put_u64(kBase + m.rva_staff_end, kHeap + 8000);
       p.put_u64(kBase + m.rva_clubs_data, kHeap).put_u64(kBase + m.rva_clubs_end, kHeap + 800);
@@ -150,7 +151,7 @@ TEST_F(ResolutionTest, RecordedMapsInCandidateOrder) {
     EXPECT_EQ(g.build.recorded->name, c.chosen);
     EXPECT_EQ(g.build.addresses, g.build.recorded->addresses);
     EXPECT_EQ(g.build.recognition,
-              process::BuildRecognition::detected(DetectionQuality::MatchesRecorded));
+              game_identity::BuildRecognition::detected(game_identity::DetectionQuality::MatchesRecorded));
     EXPECT_EQ(g.build.store, c.store);
     EXPECT_FALSE(g.scan_cache.has_value());
   }
@@ -158,24 +159,24 @@ TEST_F(ResolutionTest, RecordedMapsInCandidateOrder) {
 }
 
 TEST_F(ResolutionTest, FirstScanIsCachedInstalledAndLogged) {
-  attach(process::GameRelease::Fm27, Storefront::Epic);
+  attach(game_identity::GameRelease::Fm27, game_identity::Storefront::Epic);
   install_arrays(kScannedMap);
   scan_takes = 1500ms;
   next_scan = found(kScannedMap, {"finance class"}, {"first", "second"});
   EXPECT_TRUE(resolve_layout(game, env));
   EXPECT_EQ(scans, 1);
   ASSERT_TRUE(game.scan_cache.has_value());
-  const process::LayoutScanCache& cache = *game.scan_cache;
+  const game_identity::LayoutScanCache& cache = *game.scan_cache;
   EXPECT_EQ(cache.scanned_at, MonoTime(std::chrono::seconds(1000)));
   EXPECT_EQ(cache.missing, (std::vector<std::string>{"finance class"}));
   EXPECT_EQ(cache.notes, (std::vector<std::string>{"first", "second"}));
-  EXPECT_EQ(cache.quality, DetectionQuality::Partial);
-  EXPECT_EQ(cache.store, Storefront::Epic);
+  EXPECT_EQ(cache.quality, game_identity::DetectionQuality::Partial);
+  EXPECT_EQ(cache.store, game_identity::Storefront::Epic);
   // Installed over the remembered build: its recorded build and release stay.
   EXPECT_EQ(game.build.addresses, kScannedMap);
   EXPECT_EQ(game.build.recorded, remembered.recorded);
-  EXPECT_EQ(game.build.recognition, process::BuildRecognition::detected(DetectionQuality::Partial));
-  EXPECT_EQ(game.build.store, Storefront::Epic);
+  EXPECT_EQ(game.build.recognition, game_identity::BuildRecognition::detected(game_identity::DetectionQuality::Partial));
+  EXPECT_EQ(game.build.store, game_identity::Storefront::Epic);
   EXPECT_EQ(log_notes(), 1u);
   EXPECT_NE(err.find("\nscan took 1.50 s\n"), std::string::npos) << err;
   // The note goes under the report of the remembered map, with the new scan in its summary.
@@ -190,7 +191,7 @@ TEST_F(ResolutionTest, FirstScanIsCachedInstalledAndLogged) {
 }
 
 TEST_F(ResolutionTest, RescanOnlyAfterTenWholeSeconds) {
-  attach(process::GameRelease::Fm27, Storefront::Steam);
+  attach(game_identity::GameRelease::Fm27, game_identity::Storefront::Steam);
   next_scan = found(kScannedMap);
   // Nothing passes: the scan's map fails the quick check too.
   EXPECT_FALSE(resolve_layout(game, env));
@@ -211,12 +212,12 @@ TEST_F(ResolutionTest, RescanOnlyAfterTenWholeSeconds) {
 }
 
 TEST_F(ResolutionTest, NotesOnlyWhenTheSummaryChanges) {
-  attach(process::GameRelease::Fm27, Storefront::Steam);
+  attach(game_identity::GameRelease::Fm27, game_identity::Storefront::Steam);
   struct Step {
     Result<LayoutScanResult> scan;
     std::size_t notes_after;
   };
-  ModuleAddresses other = kScannedMap;
+  game_identity::ModuleAddresses other = kScannedMap;
   other.rva_current_date = 0;
   const Step steps[] = {
       {fail("players array not found"), 1},  // the first scan always notes, also a failure
@@ -237,7 +238,7 @@ TEST_F(ResolutionTest, NotesOnlyWhenTheSummaryChanges) {
 }
 
 TEST_F(ResolutionTest, FailedScanIsCachedAndRetriedEveryTenSeconds) {
-  attach(process::GameRelease::Fm26, Storefront::Steam);
+  attach(game_identity::GameRelease::Fm26, game_identity::Storefront::Steam);
   next_scan = fail("players array not found");
   EXPECT_FALSE(resolve_layout(game, env));
   ASSERT_TRUE(game.scan_cache.has_value());
@@ -255,14 +256,14 @@ TEST_F(ResolutionTest, FailedScanIsCachedAndRetriedEveryTenSeconds) {
   next_scan = found(kScannedMap);
   EXPECT_TRUE(resolve_layout(game, env));
   EXPECT_EQ(scans, 2);
-  EXPECT_EQ(game.scan_cache->quality, DetectionQuality::Complete);
+  EXPECT_EQ(game.scan_cache->quality, game_identity::DetectionQuality::Complete);
 }
 
 TEST_F(ResolutionTest, FailedRescanKeepsAUsableCache) {
-  attach(process::GameRelease::Fm27, Storefront::Steam);
+  attach(game_identity::GameRelease::Fm27, game_identity::Storefront::Steam);
   next_scan = found(kScannedMap, {}, {"kept"});
   EXPECT_FALSE(resolve_layout(game, env));  // the arrays are not there yet
-  const std::string summary = process::scan_summary(*game.scan_cache);
+  const std::string summary = address_map::scan_summary(*game.scan_cache);
 
   now += 12s;
   const MonoTime rescan_started = now;
@@ -276,7 +277,7 @@ TEST_F(ResolutionTest, FailedRescanKeepsAUsableCache) {
 
   EXPECT_FALSE(resolve_layout(game, env));
   EXPECT_EQ(scans, 2);
-  EXPECT_EQ(process::scan_summary(*game.scan_cache), summary);
+  EXPECT_EQ(address_map::scan_summary(*game.scan_cache), summary);
   EXPECT_EQ(game.scan_cache->scanned_at, rescan_started);
   EXPECT_EQ(log_notes(), 1u);
   EXPECT_EQ(game.build, remembered);
@@ -291,7 +292,7 @@ TEST_F(ResolutionTest, FailedRescanKeepsAUsableCache) {
 }
 
 TEST_F(ResolutionTest, ARecordedMapThatStartsToPassReplacesTheScannedOne) {
-  attach(process::GameRelease::Fm27, Storefront::Steam);
+  attach(game_identity::GameRelease::Fm27, game_identity::Storefront::Steam);
   install_arrays(kScannedMap);
   next_scan = found(kScannedMap);
   EXPECT_TRUE(resolve_layout(game, env));
@@ -303,4 +304,4 @@ TEST_F(ResolutionTest, ARecordedMapThatStartsToPassReplacesTheScannedOne) {
 }
 
 }  // namespace
-}  // namespace velquor::layout_scan
+}  // namespace velquor::address_map

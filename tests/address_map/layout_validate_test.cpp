@@ -1,7 +1,7 @@
 // Map validation on the in-memory fake: pinned and unpinned games, the fallback over the other
 // recorded builds with its stability re-check, the status, the chosen build and the texts.
 
-#include "validation/layout_validate.hpp"
+#include "address_map/layout_validate.hpp"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -13,40 +13,40 @@
 
 #include "core/sample.hpp"
 #include "fixture/fake_process.hpp"
-#include "process/builds.hpp"
-#include "validation/good_save.hpp"
+#include "game_identity/builds.hpp"
+#include "address_map/good_save.hpp"
 
-namespace velquor::validation {
+namespace velquor::address_map {
 namespace {
 
-using process::AttachedGame;
-using process::LayoutCheck;
-using process::MapStatus;
+using game_identity::AttachedGame;
+using game_identity::LayoutCheck;
+using game_identity::MapStatus;
 using testing::GoodSave;
 using testing::SaveCounts;
 
 constexpr std::uint32_t kPid = 4242;
 
-const process::RecordedBuild& build_named(std::string_view name) {
-  return *process::recorded_build_named(name);
+const game_identity::RecordedBuild& build_named(std::string_view name) {
+  return *game_identity::recorded_build_named(name);
 }
 
 // An unpinned game as attaching leaves it: the first candidate's map, awaiting a save.
-void unpin(AttachedGame& game, const process::RecordedBuild& build, process::Storefront store) {
+void unpin(game_identity::AttachedGame& game, const game_identity::RecordedBuild& build, game_identity::Storefront store) {
   game.pinned = false;
-  game.status = MapStatus::awaiting_save();
+  game.status = game_identity::MapStatus::awaiting_save();
   game.chosen.reset();
   game.store = store;
-  game.build = process::GameBuild{
+  game.build = game_identity::GameBuild{
       build.addresses, &build,
-      process::BuildRecognition::detected(process::DetectionQuality::MatchesRecorded), store};
+      game_identity::BuildRecognition::detected(game_identity::DetectionQuality::MatchesRecorded), store};
 }
 
-void pin(AttachedGame& game, const process::RecordedBuild& build) {
+void pin(game_identity::AttachedGame& game, const game_identity::RecordedBuild& build) {
   game.pinned = true;
-  game.status = MapStatus::pinned();
+  game.status = game_identity::MapStatus::pinned();
   game.chosen = std::string(build.name);
-  game.build = process::game_build_of(build);
+  game.build = game_identity::game_build_of(build);
 }
 
 // Counts the pauses instead of taking them.
@@ -68,8 +68,8 @@ struct Sleeps {
   return ::testing::AssertionSuccess();
 }
 
-std::string summary_of(const AttachedGame& game) {
-  return game.last_validation ? process::validation_summary(*game.last_validation) : "none";
+std::string summary_of(const game_identity::AttachedGame& game) {
+  return game.last_validation ? address_map::validation_summary(*game.last_validation) : "none";
 }
 
 // The six checks of a map whose arrays cannot be read at all, as the summary shows them.
@@ -94,18 +94,18 @@ std::string unreadable_summary(std::uint64_t humans_word, std::uint64_t staff_wo
 TEST(ValidateLayout, AGoodSavePassesUnpinnedAndPinned) {
   for (const char* name : {"FM24_EPIC", "FM26_STEAM", "FM27_GAMEPASS_27_1"}) {
     SCOPED_TRACE(name);
-    const process::RecordedBuild& build = build_named(name);
+    const game_identity::RecordedBuild& build = build_named(name);
     const GoodSave s(build);
     fixture::FakeProcessApi api;
-    AttachedGame game = s.save.attach_fake(api, kPid);
+    game_identity::AttachedGame game = s.save.attach_fake(api, kPid);
     Sleeps sleeps;
 
     unpin(game, build, build.store);
-    game.status = MapStatus::failed("an earlier failure");
+    game.status = game_identity::MapStatus::failed("an earlier failure");
     auto result = validate_layout(game, sleeps.fn());
     ASSERT_TRUE(result) << result.error();
     EXPECT_EQ(*result, std::nullopt);
-    EXPECT_EQ(game.status, MapStatus::validated());
+    EXPECT_EQ(game.status, game_identity::MapStatus::validated());
     EXPECT_EQ(game.chosen, name);
     EXPECT_EQ(game.build.recorded, &build);
     ASSERT_TRUE(game.last_validation.has_value());
@@ -116,7 +116,7 @@ TEST(ValidateLayout, AGoodSavePassesUnpinnedAndPinned) {
     result = validate_layout(game, sleeps.fn());
     ASSERT_TRUE(result) << result.error();
     EXPECT_EQ(*result, std::nullopt);
-    EXPECT_EQ(game.status, MapStatus::pinned());
+    EXPECT_EQ(game.status, game_identity::MapStatus::pinned());
     EXPECT_EQ(game.chosen, name);
     EXPECT_TRUE(game.last_validation.has_value());
     EXPECT_TRUE(sleeps.taken.empty());
@@ -124,29 +124,29 @@ TEST(ValidateLayout, AGoodSavePassesUnpinnedAndPinned) {
 }
 
 TEST(ValidateLayout, APinnedGameOnlyWarns) {
-  const process::RecordedBuild& build = build_named("FM27_GAMEPASS");
+  const game_identity::RecordedBuild& build = build_named("FM27_GAMEPASS");
   GoodSave s(build, SaveCounts{20, 20, 20});
   for (const std::uint64_t club : {s.clubs[0], s.clubs[9]}) {
     s.put(club, s.club_offsets.full_name, std::uint64_t{0});
     s.put(club, s.club_offsets.name, std::uint64_t{0});
   }
   fixture::FakeProcessApi api;
-  AttachedGame game = s.save.attach_fake(api, kPid);
+  game_identity::AttachedGame game = s.save.attach_fake(api, kPid);
   pin(game, build);
   Sleeps sleeps;
   const auto result = validate_layout(game, sleeps.fn());
   ASSERT_TRUE(result) << result.error();
   EXPECT_EQ(*result, "Layout validation warning: " + summary_of(game));
   EXPECT_NE(result->value().find("clubs 18/20 (90%, need 95%)"), std::string::npos);
-  EXPECT_EQ(game.status, MapStatus::pinned());
+  EXPECT_EQ(game.status, game_identity::MapStatus::pinned());
   EXPECT_EQ(game.chosen, "FM27_GAMEPASS");
-  EXPECT_EQ(game.build, process::game_build_of(build));
+  EXPECT_EQ(game.build, game_identity::game_build_of(build));
   EXPECT_TRUE(sleeps.taken.empty());
 }
 
 TEST(ValidateLayout, AScannedMapIsNamedScanned) {
   // A map of free addresses, recognised as a complete scan, on the 2026 release.
-  process::ModuleAddresses map = build_named("FM26_STEAM").addresses;
+  game_identity::ModuleAddresses map = build_named("FM26_STEAM").addresses;
   map.rva_humans_data = 0x3000;
   map.rva_humans_end = 0x3008;
   map.rva_staff_data = 0x3010;
@@ -156,12 +156,12 @@ TEST(ValidateLayout, AScannedMapIsNamedScanned) {
   map.rva_stadium_base = 0x3030;
   GoodSave s(build_named("FM26_STEAM"), SaveCounts{20, 20, 20}, map);
   fixture::FakeProcessApi api;
-  AttachedGame game = s.save.attach_fake(api, kPid);
+  game_identity::AttachedGame game = s.save.attach_fake(api, kPid);
   ASSERT_FALSE(game.build.recognition.is_recorded());
   Sleeps sleeps;
   EXPECT_TRUE(passed(validate_layout(game, sleeps.fn())));
   EXPECT_EQ(game.chosen, "scanned");
-  EXPECT_EQ(game.status, MapStatus::validated());
+  EXPECT_EQ(game.status, game_identity::MapStatus::validated());
 
   // The same map failing: the only recorded build of the release fails the quick check (its
   // words are not in this module), so one line, for the scanned map.
@@ -169,7 +169,7 @@ TEST(ValidateLayout, AScannedMapIsNamedScanned) {
     s.put(s.staff[i * 5], s.staff_offsets.dob, std::uint32_t{0});
   }
   fixture::FakeProcessApi api2;
-  AttachedGame broken = s.save.attach_fake(api2, kPid);
+  game_identity::AttachedGame broken = s.save.attach_fake(api2, kPid);
   const auto failed = validate_layout(broken, sleeps.fn());
   ASSERT_FALSE(failed);
   EXPECT_EQ(failed.error(),
@@ -181,19 +181,19 @@ TEST(ValidateLayout, AScannedMapIsNamedScanned) {
             "contracts 20/20 (100%, need 90%)\n"
             "stadium 0/0 (0%, need at least one) \u2014 not applicable: stadium root chain "
             "offsets are not mapped in the layout");
-  EXPECT_EQ(broken.status, MapStatus::failed(failed.error()));
+  EXPECT_EQ(broken.status, game_identity::MapStatus::failed(failed.error()));
   EXPECT_EQ(broken.chosen, std::nullopt);
   EXPECT_TRUE(sleeps.taken.empty());
 }
 
 TEST(ValidateLayout, TheInstalledRecordedBuildIsNotTriedAgain) {
   // The Game Pass map itself fails; the other two builds of the release are not in the module.
-  const process::RecordedBuild& build = build_named("FM27_GAMEPASS");
+  const game_identity::RecordedBuild& build = build_named("FM27_GAMEPASS");
   GoodSave s(build, SaveCounts{20, 20, 20});
   for (std::uint64_t i = 0; i < 2; ++i) s.put(s.players[i], s.player_offsets.ca, std::uint16_t{0});
   fixture::FakeProcessApi api;
-  AttachedGame game = s.save.attach_fake(api, kPid);
-  unpin(game, build, process::Storefront::GamePass);
+  game_identity::AttachedGame game = s.save.attach_fake(api, kPid);
+  unpin(game, build, game_identity::Storefront::GamePass);
   Sleeps sleeps;
   const auto result = validate_layout(game, sleeps.fn());
   ASSERT_FALSE(result);
@@ -207,7 +207,7 @@ TEST(ValidateLayout, TheInstalledRecordedBuildIsNotTriedAgain) {
 // lie past the end of this module.
 struct TwoMapSave {
   TwoMapSave() : s(build_named("FM27_GAMEPASS_27_1")) {
-    const process::ModuleAddresses& other = build_named("FM27_GAMEPASS").addresses;
+    const game_identity::ModuleAddresses& other = build_named("FM27_GAMEPASS").addresses;
     s.save.set_array_words(other.rva_humans_data, other.rva_humans_end, s.save.humans().begin,
                            s.save.humans().end);
     s.save.set_array_words(other.rva_staff_data, other.rva_staff_end, s.save.staff().begin,
@@ -215,13 +215,13 @@ struct TwoMapSave {
     s.save.set_array_words(other.rva_clubs_data, other.rva_clubs_end, s.save.clubs().begin,
                            s.save.clubs().end);
   }
-  AttachedGame attach_on_steam_map(fixture::FakeProcessApi& api) {
-    AttachedGame game = s.save.attach_fake(api, kPid);
-    unpin(game, build_named("FM27_STEAM"), process::Storefront::Steam);
+  game_identity::AttachedGame attach_on_steam_map(fixture::FakeProcessApi& api) {
+    game_identity::AttachedGame game = s.save.attach_fake(api, kPid);
+    unpin(game, build_named("FM27_STEAM"), game_identity::Storefront::Steam);
     return game;
   }
   std::string steam_summary() const {
-    const process::ModuleAddresses& steam = build_named("FM27_STEAM").addresses;
+    const game_identity::ModuleAddresses& steam = build_named("FM27_STEAM").addresses;
     const std::uint64_t base = s.save.module_base();
     return unreadable_summary(base + steam.rva_humans_data, base + steam.rva_staff_data,
                               base + steam.rva_clubs_data, true);
@@ -232,21 +232,21 @@ struct TwoMapSave {
 TEST(ValidateLayout, TheFallbackInstallsTheFirstRecordedBuildThatPasses) {
   TwoMapSave two;
   fixture::FakeProcessApi api;
-  AttachedGame game = two.attach_on_steam_map(api);
+  game_identity::AttachedGame game = two.attach_on_steam_map(api);
   Sleeps sleeps;
   const auto result = validate_layout(game, sleeps.fn());
   ASSERT_TRUE(result) << result.error();
   EXPECT_EQ(*result, std::nullopt);
-  const process::RecordedBuild& chosen = build_named("FM27_GAMEPASS_27_1");
+  const game_identity::RecordedBuild& chosen = build_named("FM27_GAMEPASS_27_1");
   EXPECT_EQ(game.chosen, "FM27_GAMEPASS_27_1");
-  EXPECT_EQ(game.status, MapStatus::validated());
+  EXPECT_EQ(game.status, game_identity::MapStatus::validated());
   EXPECT_EQ(game.build.recorded, &chosen);
   EXPECT_EQ(game.build.addresses, chosen.addresses);
   EXPECT_EQ(game.build.recognition,
-            process::BuildRecognition::detected(process::DetectionQuality::MatchesRecorded));
-  EXPECT_EQ(game.build.store, process::Storefront::Steam);  // the store stays
+            game_identity::BuildRecognition::detected(game_identity::DetectionQuality::MatchesRecorded));
+  EXPECT_EQ(game.build.store, game_identity::Storefront::Steam);  // the store stays
   ASSERT_TRUE(game.last_validation.has_value());
-  for (const LayoutCheck& c : *game.last_validation) EXPECT_TRUE(c.ok) << c.name;
+  for (const game_identity::LayoutCheck& c : *game.last_validation) EXPECT_TRUE(c.ok) << c.name;
   EXPECT_EQ(sleeps.taken, (std::vector<std::chrono::milliseconds>{std::chrono::milliseconds(200)}));
 }
 
@@ -254,10 +254,10 @@ TEST(ValidateLayout, EveryAttemptIsListedAndTheEntryMapNamesTheFailure) {
   // The first Game Pass build's humans words are broken, so only the later Game Pass map reaches
   // the checks; it fails club finance (the finance objects carry the other build's class).
   TwoMapSave two;
-  const process::ModuleAddresses& first = build_named("FM27_GAMEPASS_27_1").addresses;
+  const game_identity::ModuleAddresses& first = build_named("FM27_GAMEPASS_27_1").addresses;
   two.s.save.set_array_words(first.rva_humans_data, first.rva_humans_end, 0, 0);
   fixture::FakeProcessApi api;
-  AttachedGame game = two.attach_on_steam_map(api);
+  game_identity::AttachedGame game = two.attach_on_steam_map(api);
   Sleeps sleeps;
   const auto result = validate_layout(game, sleeps.fn());
   ASSERT_FALSE(result);
@@ -268,7 +268,7 @@ TEST(ValidateLayout, EveryAttemptIsListedAndTheEntryMapNamesTheFailure) {
       << later;
   EXPECT_EQ(result.error(), "Layout validation failed (players): FM27_STEAM: " +
                                 two.steam_summary() + "\nFM27_GAMEPASS: " + later);
-  EXPECT_EQ(game.status, MapStatus::failed(result.error()));
+  EXPECT_EQ(game.status, game_identity::MapStatus::failed(result.error()));
   EXPECT_EQ(game.chosen, std::nullopt);
   EXPECT_EQ(sleeps.taken.size(), 1u);
 }
@@ -285,7 +285,7 @@ TEST(ValidateLayout, ACandidateWhoseCountsMoveIsSkipped) {
     SCOPED_TRACE(c.what);
     TwoMapSave two;
     fixture::FakeProcessApi api;
-    AttachedGame game = two.attach_on_steam_map(api);
+    game_identity::AttachedGame game = two.attach_on_steam_map(api);
     fixture::FakeProcess& process = api.process(kPid);
     const std::uint64_t end_word =
         two.s.save.module_base() + build_named("FM27_GAMEPASS_27_1").addresses.rva_humans_end;
@@ -309,7 +309,7 @@ TEST(ValidateLayout, ACandidateWhoseCountsMoveIsSkipped) {
 TEST(ValidateLayout, OneValidationReadsWhatTheCapsAllowWhateverTheSaveSize) {
   // 256 players (the cap), 2,000 and 2,000,000: the sampled players are the same kind of record
   // in all three, so the reads must be the same.
-  const process::RecordedBuild& build = build_named("FM27_STEAM");
+  const game_identity::RecordedBuild& build = build_named("FM27_STEAM");
   std::vector<std::uint64_t> reads;
   for (const std::uint64_t humans : {256u, 2'000u, 2'000'000u}) {
     SCOPED_TRACE(humans);
@@ -319,7 +319,7 @@ TEST(ValidateLayout, OneValidationReadsWhatTheCapsAllowWhateverTheSaveSize) {
     for (std::size_t i = 0; i < positions.size(); ++i) array[positions[i]] = s.players[i];
     s.save.set_humans(array);
     fixture::FakeProcessApi api;
-    AttachedGame game = s.save.attach_fake(api, kPid);
+    game_identity::AttachedGame game = s.save.attach_fake(api, kPid);
     unpin(game, build, build.store);
     api.reset_calls();
     Sleeps sleeps;
@@ -334,4 +334,4 @@ TEST(ValidateLayout, OneValidationReadsWhatTheCapsAllowWhateverTheSaveSize) {
 }
 
 }  // namespace
-}  // namespace velquor::validation
+}  // namespace velquor::address_map

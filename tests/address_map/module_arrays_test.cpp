@@ -1,6 +1,6 @@
 // The bounded array readers and the quick array check, on hand-laid memory in the in-memory fake.
 
-#include "process/module_arrays.hpp"
+#include "address_map/module_arrays.hpp"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -10,7 +10,7 @@
 
 #include "fixture/fake_process.hpp"
 
-namespace velquor::process {
+namespace velquor::address_map {
 namespace {
 
 constexpr std::uint64_t kBase = 0x7FF700000000;
@@ -20,7 +20,7 @@ constexpr std::uint64_t kStaffBegin = 0x310000000;
 constexpr std::uint64_t kClubsBegin = 0x320000000;
 constexpr std::uint64_t kClubRecords = 0x330000000;
 
-constexpr ModuleAddresses kMap{
+constexpr game_identity::ModuleAddresses kMap{
     .rva_humans_data = 0x1000,
     .rva_humans_end = 0x1008,
     .rva_staff_data = 0x1010,
@@ -38,8 +38,8 @@ class ModuleArraysTest : public ::testing::Test {
     process.map(kBase, 0x10000);
   }
 
-  static GameBuild build_with(const ModuleAddresses& map) {
-    GameBuild build = game_build_of(*recorded_build_named("FM27_STEAM"));
+  static game_identity::GameBuild build_with(const game_identity::ModuleAddresses& map) {
+    game_identity::GameBuild build = game_identity::game_build_of(*game_identity::recorded_build_named("FM27_STEAM"));
     build.addresses = map;
     return build;
   }
@@ -59,12 +59,12 @@ class ModuleArraysTest : public ::testing::Test {
 
   fixture::FakeProcessApi api;
   fixture::FakeProcess& process = api.add_process(100);
-  AttachedGame game;
+  game_identity::AttachedGame game;
 };
 
 TEST_F(ModuleArraysTest, ModuleArrayReadsThroughThePointerArrayReader) {
   process.put_u64(kBase + 0x1000, kHeap).put_u64(kBase + 0x1008, kHeap + 24);
-  EXPECT_EQ(read_module_array(game, 0x1000, 0x1008), (PointerArray{kHeap, kHeap + 24, 3}));
+  EXPECT_EQ(read_module_array(game, 0x1000, 0x1008), (process::PointerArray{kHeap, kHeap + 24, 3}));
   // The reader's own complaint comes back unchanged.
   process.put_u64(kBase + 0x1008, kHeap + 20);
   EXPECT_EQ(read_module_array(game, 0x1000, 0x1008).error(),
@@ -106,7 +106,7 @@ TEST_F(ModuleArraysTest, ModuleArrayAcceptsTheLastWordStart) {
   // The end word at 0x7FFFFFFFFFF7 ends exactly at 0x7FFFFFFFFFFE.
   process.put_u64(0x7FFFFFFFFFE8, kHeap).put_u64(0x7FFFFFFFFFF7, kHeap + 24);
   game.module_base = 0x7FFFFFFF0000;
-  EXPECT_EQ(read_module_array(game, 0xFFE8, 0xFFF7), (PointerArray{kHeap, kHeap + 24, 3}));
+  EXPECT_EQ(read_module_array(game, 0xFFE8, 0xFFF7), (process::PointerArray{kHeap, kHeap + 24, 3}));
 }
 
 TEST_F(ModuleArraysTest, ElementBounds) {
@@ -235,7 +235,7 @@ TEST_F(ModuleArraysTest, QuickCheckDropsArrayErrorsAndStopsAtTheFirst) {
 
 TEST_F(ModuleArraysTest, QuickCheckUsesTheInstalledMap) {
   lay_out(1'000, 1'000, 100);
-  ModuleAddresses moved = kMap;
+  game_identity::ModuleAddresses moved = kMap;
   moved.rva_clubs_data = 0x2000;
   moved.rva_clubs_end = 0x2008;
   game.build.addresses = moved;
@@ -245,4 +245,4 @@ TEST_F(ModuleArraysTest, QuickCheckUsesTheInstalledMap) {
 }
 
 }  // namespace
-}  // namespace velquor::process
+}  // namespace velquor::address_map

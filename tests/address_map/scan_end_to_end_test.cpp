@@ -8,27 +8,27 @@
 
 #include "fixture/fake_process.hpp"
 #include "fixture/synthetic_game.hpp"
-#include "layout_scan/layout_resolution.hpp"
-#include "layout_scan/scan_save.hpp"
-#include "process/detection_log.hpp"
-#include "process/layout_scan_cache.hpp"
-#include "process/module_arrays.hpp"
+#include "address_map/layout_resolution.hpp"
+#include "address_map/scan_save.hpp"
+#include "game_identity/detection_log.hpp"
+#include "address_map/layout_scan_cache.hpp"
+#include "address_map/module_arrays.hpp"
 
-namespace velquor::layout_scan {
+namespace velquor::address_map {
 namespace {
 
-using process::GameRelease;
+using game_identity::GameRelease;
 
 TEST(ScanEndToEnd, ResolutionFindsThePatchedMapOfEachRelease) {
-  for (const GameRelease release : {GameRelease::Fm24, GameRelease::Fm26, GameRelease::Fm27}) {
-    SCOPED_TRACE(process::release_label(release));
+  for (const game_identity::GameRelease release : {game_identity::GameRelease::Fm24, game_identity::GameRelease::Fm26, game_identity::GameRelease::Fm27}) {
+    SCOPED_TRACE(game_identity::release_label(release));
     const fixture::scan::ScanSave save =
         fixture::scan::build_scan_save(fixture::scan::patched_spec(release));
     const fixture::SaveBuilder& b = *save.builder;
 
     // The notes the scan gives on the fake, where the module is mapped as the game maps it.
     fixture::FakeProcessApi api;
-    process::AttachedGame fake = fixture::scan::attach_fake_scan(api, save);
+    game_identity::AttachedGame fake = fixture::scan::attach_fake_scan(api, save);
     const auto on_fake = scan_layout(fake);
     ASSERT_TRUE(on_fake.has_value()) << on_fake.error();
 
@@ -36,12 +36,12 @@ TEST(ScanEndToEnd, ResolutionFindsThePatchedMapOfEachRelease) {
     ASSERT_TRUE(started) << started.error();
     auto attached = b.attach_synthetic(*started);
     ASSERT_TRUE(attached) << attached.error();
-    process::AttachedGame& game = *attached;
+    game_identity::AttachedGame& game = *attached;
     game.build = fixture::scan::attach_build(*b.build().recorded);
-    const process::GameBuild before = game.build;
+    const game_identity::GameBuild before = game.build;
 
     std::string err;
-    process::DetectionLog log(process::DetectionLogEnv{
+    game_identity::DetectionLog log(game_identity::DetectionLogEnv{
         .local_data_folder = [] { return std::optional<std::filesystem::path>(); },
         .wall_clock = [] { return std::int64_t{0}; },
         .write_stderr = [&err](std::string_view text) { err += text; },
@@ -54,19 +54,19 @@ TEST(ScanEndToEnd, ResolutionFindsThePatchedMapOfEachRelease) {
     EXPECT_EQ(game.build.addresses, b.addresses());
     EXPECT_EQ(game.build.recorded, before.recorded);
     EXPECT_EQ(game.build.recognition,
-              process::BuildRecognition::detected(process::DetectionQuality::Complete));
+              game_identity::BuildRecognition::detected(game_identity::DetectionQuality::Complete));
     // A scanned map: the write gate refuses every write through it.
-    EXPECT_TRUE(process::is_scanned_map(game.build));
+    EXPECT_TRUE(game_identity::is_scanned_map(game.build));
     ASSERT_TRUE(game.scan_cache.has_value());
     EXPECT_EQ(game.scan_cache->notes, on_fake->notes);
     EXPECT_TRUE(game.scan_cache->missing.empty());
     EXPECT_EQ(
-        process::quick_check_arrays(game),
-        (process::ArrayCounts{save.humans.count(8), save.staff.count(8), save.clubs.count(8)}));
-    EXPECT_NE(err.find(process::scan_summary(*game.scan_cache) + "\nscan took "), std::string::npos)
+        address_map::quick_check_arrays(game),
+        (address_map::ArrayCounts{save.humans.count(8), save.staff.count(8), save.clubs.count(8)}));
+    EXPECT_NE(err.find(address_map::scan_summary(*game.scan_cache) + "\nscan took "), std::string::npos)
         << err;
   }
 }
 
 }  // namespace
-}  // namespace velquor::layout_scan
+}  // namespace velquor::address_map

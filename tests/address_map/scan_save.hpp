@@ -13,8 +13,8 @@
 
 #include "fixture/fake_process.hpp"
 #include "fixture/save_builder.hpp"
-#include "process/attached_game.hpp"
-#include "process/builds.hpp"
+#include "game_identity/attached_game.hpp"
+#include "game_identity/builds.hpp"
 
 namespace velquor::fixture::scan {
 
@@ -26,7 +26,7 @@ inline constexpr std::uint64_t kPlainStaffClassRva = 0x1010;
 inline constexpr std::uint64_t kReducedFinanceClassRva = 0x1020;
 
 // Where a patched build of each release keeps its things.
-process::ModuleAddresses patched_map(process::GameRelease release);
+game_identity::ModuleAddresses patched_map(game_identity::GameRelease release);
 
 // The player record offsets of a release (plain layout).
 struct PlayerOffsets {
@@ -38,17 +38,17 @@ struct PlayerOffsets {
   std::uint64_t first_name = 0;  // name record pointers
   std::uint64_t last_name = 0;
 };
-PlayerOffsets player_offsets(process::GameRelease release);
+PlayerOffsets player_offsets(game_identity::GameRelease release);
 
 // The staff s_id offset (32 bits read), which the staff layouts leave to the test.
-std::uint64_t staff_id_offset(process::GameRelease release);
+std::uint64_t staff_id_offset(game_identity::GameRelease release);
 
 // The c_balance offset in a finance object, where a reduced club gets a date-like word.
-std::uint64_t finance_balance_offset(process::GameRelease release);
+std::uint64_t finance_balance_offset(game_identity::GameRelease release);
 
 struct ScanSaveSpec {
-  const process::RecordedBuild* recorded = nullptr;  // release, schema and the attach's map
-  process::ModuleAddresses map;                      // where the save lies; see patched_map
+  const game_identity::RecordedBuild* recorded = nullptr;  // release, schema and the attach's map
+  game_identity::ModuleAddresses map;                      // where the save lies; see patched_map
   std::uint64_t humans = 1'000;
   // Every this-many-th distinct human (from the middle of each run) is a player-coach; 0: none.
   std::uint64_t player_coach_every = 0;
@@ -66,7 +66,7 @@ struct ScanSaveSpec {
 
 // The save of a patched build of the release: its first recorded build, its patched map, and
 // player-coaches where the release has the class.
-ScanSaveSpec patched_spec(process::GameRelease release);
+ScanSaveSpec patched_spec(game_identity::GameRelease release);
 
 struct ScanSave {
   std::unique_ptr<SaveBuilder> builder;
@@ -82,11 +82,11 @@ ScanSave build_scan_save(const ScanSaveSpec& spec);
 
 // The build attaching gives an unpinned game of the recorded build's release and store: the
 // first candidate's map, recognised as Detected with MatchesRecorded.
-process::GameBuild attach_build(const process::RecordedBuild& recorded);
+game_identity::GameBuild attach_build(const game_identity::RecordedBuild& recorded);
 
 // The save in a fake process whose module memory is all mapped, as a loader maps SizeOfImage,
 // attached as an unpinned game.
-process::AttachedGame attach_fake_scan(FakeProcessApi& api, const ScanSave& save,
+game_identity::AttachedGame attach_fake_scan(FakeProcessApi& api, const ScanSave& save,
                                        std::uint32_t pid = 4242);
 
 }  // namespace velquor::fixture::scan

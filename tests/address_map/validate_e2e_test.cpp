@@ -10,28 +10,28 @@
 #include <vector>
 
 #include "fixture/synthetic_game.hpp"
-#include "process/builds.hpp"
-#include "validation/good_save.hpp"
-#include "validation/layout_validate.hpp"
+#include "game_identity/builds.hpp"
+#include "address_map/good_save.hpp"
+#include "address_map/layout_validate.hpp"
 
-namespace velquor::validation {
+namespace velquor::address_map {
 namespace {
 
 using fixture::SyntheticGame;
-using process::AttachedGame;
-using process::MapStatus;
+using game_identity::AttachedGame;
+using game_identity::MapStatus;
 
-const process::RecordedBuild& build_named(std::string_view name) {
-  return *process::recorded_build_named(name);
+const game_identity::RecordedBuild& build_named(std::string_view name) {
+  return *game_identity::recorded_build_named(name);
 }
 
 struct Running {
   SyntheticGame game;
-  AttachedGame attached;
+  game_identity::AttachedGame attached;
 };
 
 // The save's game running, attached unpinned with `installed`'s map as attaching would leave it.
-Running start(const testing::GoodSave& s, const process::RecordedBuild& installed) {
+Running start(const testing::GoodSave& s, const game_identity::RecordedBuild& installed) {
   auto game = SyntheticGame::start(s.save.synthetic_options());
   if (!game) {
     ADD_FAILURE() << game.error();
@@ -43,18 +43,18 @@ Running start(const testing::GoodSave& s, const process::RecordedBuild& installe
     std::abort();
   }
   attached->pinned = false;
-  attached->status = MapStatus::awaiting_save();
+  attached->status = game_identity::MapStatus::awaiting_save();
   attached->chosen.reset();
   attached->store = installed.store;
-  attached->build = process::GameBuild{
+  attached->build = game_identity::GameBuild{
       installed.addresses, &installed,
-      process::BuildRecognition::detected(process::DetectionQuality::MatchesRecorded),
+      game_identity::BuildRecognition::detected(game_identity::DetectionQuality::MatchesRecorded),
       installed.store};
   return Running{std::move(*game), std::move(*attached)};
 }
 
 TEST(ValidateEndToEnd, AGoodSaveValidatesThroughTheBackend) {
-  const process::RecordedBuild& build = build_named("FM27_GAMEPASS");
+  const game_identity::RecordedBuild& build = build_named("FM27_GAMEPASS");
   const testing::GoodSave s(build);
   Running r = start(s, build);
   std::vector<std::chrono::milliseconds> sleeps;
@@ -62,7 +62,7 @@ TEST(ValidateEndToEnd, AGoodSaveValidatesThroughTheBackend) {
       validate_layout(r.attached, [&](std::chrono::milliseconds ms) { sleeps.push_back(ms); });
   ASSERT_TRUE(result) << result.error();
   EXPECT_EQ(*result, std::nullopt);
-  EXPECT_EQ(r.attached.status, MapStatus::validated());
+  EXPECT_EQ(r.attached.status, game_identity::MapStatus::validated());
   EXPECT_EQ(r.attached.chosen, "FM27_GAMEPASS");
   EXPECT_TRUE(sleeps.empty());
 }
@@ -70,7 +70,7 @@ TEST(ValidateEndToEnd, AGoodSaveValidatesThroughTheBackend) {
 TEST(ValidateEndToEnd, TheFallbackInstallsTheBuildTheSaveFits) {
   // Attached with the Steam map, whose words lie past this module; only the later Game Pass
   // build's map fits.
-  const process::RecordedBuild& fits = build_named("FM27_GAMEPASS");
+  const game_identity::RecordedBuild& fits = build_named("FM27_GAMEPASS");
   const testing::GoodSave s(fits);
   Running r = start(s, build_named("FM27_STEAM"));
   std::vector<std::chrono::milliseconds> sleeps;
@@ -78,16 +78,16 @@ TEST(ValidateEndToEnd, TheFallbackInstallsTheBuildTheSaveFits) {
       validate_layout(r.attached, [&](std::chrono::milliseconds ms) { sleeps.push_back(ms); });
   ASSERT_TRUE(result) << result.error();
   EXPECT_EQ(*result, std::nullopt);
-  EXPECT_EQ(r.attached.status, MapStatus::validated());
+  EXPECT_EQ(r.attached.status, game_identity::MapStatus::validated());
   EXPECT_EQ(r.attached.chosen, "FM27_GAMEPASS");
   EXPECT_EQ(r.attached.build.recorded, &fits);
   EXPECT_EQ(r.attached.build.addresses, fits.addresses);
   EXPECT_EQ(sleeps, (std::vector<std::chrono::milliseconds>{std::chrono::milliseconds(200)}));
   ASSERT_TRUE(r.attached.last_validation.has_value());
-  for (const process::LayoutCheck& c : *r.attached.last_validation) EXPECT_TRUE(c.ok) << c.name;
+  for (const game_identity::LayoutCheck& c : *r.attached.last_validation) EXPECT_TRUE(c.ok) << c.name;
 }
 
 }  // namespace
-}  // namespace velquor::validation
+}  // namespace velquor::address_map
 
 #endif  // __linux__

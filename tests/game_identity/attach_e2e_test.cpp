@@ -19,14 +19,15 @@
 #include <string>
 #include <vector>
 
+#include "address_map/session_summary.hpp"
 #include "fixture/synthetic_game.hpp"
-#include "process/attach.hpp"
-#include "process/detection.hpp"
-#include "process/detection_env.hpp"
-#include "process/fingerprint.hpp"
+#include "game_identity/attach.hpp"
+#include "game_identity/detection.hpp"
+#include "game_identity/detection_env.hpp"
+#include "game_identity/fingerprint.hpp"
 #include "process/memory.hpp"
 
-namespace velquor::process {
+namespace velquor::game_identity {
 namespace {
 
 namespace fs = std::filesystem;
@@ -111,13 +112,13 @@ TEST(AttachEndToEnd, RunningGamesAreFoundDetectedAndAttachedAsTheirModuleFilesDe
     const fixture::LoadedModule& loaded = game.module(module_name(c.release));
 
     // Found among every running fm.exe (other tests may run theirs), with the detected build.
-    const auto found = find_game_processes(default_process_api(), env.log());
+    const auto found = find_game_processes(process::default_process_api(), env.log());
     ASSERT_TRUE(found) << found.error();
     const auto candidate = candidate_of(*found, game.pid());
     ASSERT_TRUE(candidate) << "pid " << game.pid() << " was not found";
     EXPECT_EQ(display_name(candidate->build), c.detected);
 
-    auto attached = attach_game(game.pid(), default_process_api(), env.log());
+    auto attached = attach_game(game.pid(), process::default_process_api(), env.log());
     ASSERT_TRUE(attached) << attached.error();
     const AttachedGame& a = *attached;
     const RecordedBuild* build = recorded_build_named(c.build);
@@ -134,7 +135,7 @@ TEST(AttachEndToEnd, RunningGamesAreFoundDetectedAndAttachedAsTheirModuleFilesDe
     EXPECT_EQ(a.module_base, loaded.base);
     EXPECT_EQ(a.module_end, loaded.base + loaded.size);
     EXPECT_EQ(a.pid, game.pid());
-    EXPECT_EQ(read_memory(a.process, a.module_base, 2), (Bytes{'M', 'Z'}));
+    EXPECT_EQ(process::read_memory(a.process, a.module_base, 2), (Bytes{'M', 'Z'}));
 
     // Logged: the detection report once (attaching detected the same), then the summary.
     const auto saved = env.saved_reports(game.pid());
@@ -144,7 +145,7 @@ TEST(AttachEndToEnd, RunningGamesAreFoundDetectedAndAttachedAsTheirModuleFilesDe
                                         release_label(c.release))),
               std::string::npos)
         << saved[0];
-    EXPECT_EQ(saved[1], build_summary(a));
+    EXPECT_EQ(saved[1], address_map::build_summary(a));
   }
 }
 
@@ -161,7 +162,7 @@ TEST(AttachEndToEnd, GameInItsOwnMountNamespaceIsDetectedAndAttachedThroughItsRo
 
   // The files are opened in the game's own view, and the storefront still reads the path.
   const std::string root = fmt::format("/proc/{}/root", game.pid());
-  const auto detected = detect_game_build(game.pid(), default_process_api(), env.log());
+  const auto detected = detect_game_build(game.pid(), process::default_process_api(), env.log());
   ASSERT_TRUE(detected) << detected.error();
   EXPECT_EQ(detected->recorded, recorded_build_named("FM27_GAMEPASS_27_1"));
   EXPECT_NE(env.saved_reports(game.pid()).at(0).find(fmt::format(
@@ -170,7 +171,7 @@ TEST(AttachEndToEnd, GameInItsOwnMountNamespaceIsDetectedAndAttachedThroughItsRo
             std::string::npos)
       << env.saved_reports(game.pid()).at(0);
 
-  auto attached = attach_game(game.pid(), default_process_api(), env.log());
+  auto attached = attach_game(game.pid(), process::default_process_api(), env.log());
   ASSERT_TRUE(attached) << attached.error();
   EXPECT_EQ(attached->module_path, root + game.module("game_plugin.dll").path.string());
   EXPECT_TRUE(attached->pinned);
@@ -232,7 +233,7 @@ TEST(AttachEndToEnd, UnreadableModuleFileStillAttachesUnpinned) {
   if (!hidden.mounted()) GTEST_SKIP() << "cannot mount here: " << std::strerror(errno);
   ASSERT_FALSE(fs::exists(path));
 
-  auto attached = attach_game(game.pid(), default_process_api(), env.log());
+  auto attached = attach_game(game.pid(), process::default_process_api(), env.log());
   ASSERT_TRUE(attached) << attached.error();
   EXPECT_EQ(attached->module_path, path);
   EXPECT_EQ(attached->module_fingerprint, std::nullopt);
@@ -242,7 +243,7 @@ TEST(AttachEndToEnd, UnreadableModuleFileStillAttachesUnpinned) {
   const std::string summary =
       "FM27 Steam; module hash: unavailable; pinned: false; candidates: FM27_STEAM, "
       "FM27_GAMEPASS_27_1, FM27_GAMEPASS; chosen: none; status: AwaitingSave";
-  EXPECT_EQ(build_summary(*attached), summary);
+  EXPECT_EQ(address_map::build_summary(*attached), summary);
   const auto saved = env.saved_reports(game.pid());
   ASSERT_EQ(saved.size(), 2u);
   EXPECT_NE(saved[0].find("release: FM27; source: install-directory fallback\n"),
@@ -253,6 +254,6 @@ TEST(AttachEndToEnd, UnreadableModuleFileStillAttachesUnpinned) {
 }
 
 }  // namespace
-}  // namespace velquor::process
+}  // namespace velquor::game_identity
 
 #endif  // __linux__

@@ -2,7 +2,7 @@
 // recorded builds' values: pinning, the provisional start, the summary, the failure texts, the
 // process handle closed once on every road, and the detection log's own failures.
 
-#include "process/attach.hpp"
+#include "game_identity/attach.hpp"
 
 #include <gtest/gtest.h>
 
@@ -14,14 +14,15 @@
 #include <string>
 #include <vector>
 
+#include "address_map/session_summary.hpp"
 #include "fixture/fake_process.hpp"
-#include "process/detection_env.hpp"
-#include "process/fingerprint.hpp"
-#include "process/layout_check.hpp"
-#include "process/layout_scan_cache.hpp"
-#include "process/platform/files.hpp"
+#include "game_identity/detection_env.hpp"
+#include "game_identity/fingerprint.hpp"
+#include "address_map/layout_check.hpp"
+#include "address_map/layout_scan_cache.hpp"
+#include "game_identity/platform/files.hpp"
 
-namespace velquor::process {
+namespace velquor::game_identity {
 namespace {
 
 namespace fs = std::filesystem;
@@ -179,7 +180,7 @@ TEST_F(AttachTest, PinsByFingerprintOrStartsProvisionally) {
 
     const std::string hash = fmt::format("0x{:016X}", *game->module_fingerprint);
     const std::string summary = fmt::format(fmt::runtime(c.summary), fmt::arg("hash", hash));
-    EXPECT_EQ(build_summary(*game), summary);
+    EXPECT_EQ(address_map::build_summary(*game), summary);
     // The detection report, then the summary.
     const auto saved = env_.saved_reports(pid);
     ASSERT_EQ(saved.size(), 2u);
@@ -224,7 +225,7 @@ TEST_F(AttachTest, UnreadableModuleFileStillAttachesUnpinned) {
   const std::string summary =
       "FM27 Steam; module hash: unavailable; pinned: false; candidates: FM27_STEAM, "
       "FM27_GAMEPASS_27_1, FM27_GAMEPASS; chosen: none; status: AwaitingSave";
-  EXPECT_EQ(build_summary(*game), summary);
+  EXPECT_EQ(address_map::build_summary(*game), summary);
   EXPECT_EQ(env_.saved_reports(kPid).at(1), summary + "\nmodule hash unavailable: " + unreadable);
 }
 
@@ -297,7 +298,7 @@ TEST_F(AttachTest, SummaryCarriesTheScanAndTheValidation) {
   add_game(kPid, GameRelease::Fm27, "Football Manager 2027");
   auto game = attach_game(kPid, api_, env_.log());
   ASSERT_TRUE(game) << game.error();
-  const std::string first_line = build_summary(*game);
+  const std::string first_line = address_map::build_summary(*game);
 
   LayoutScanCache scan;
   scan.outcome = fail("no array found");
@@ -306,21 +307,21 @@ TEST_F(AttachTest, SummaryCarriesTheScanAndTheValidation) {
       LayoutCheck{std::nullopt, kCheckPlayers, 256, 250, true, 95},
   };
   game->last_validation = checks;
-  EXPECT_EQ(build_summary(*game),
-            first_line + "\n" + scan_summary(scan) + "\n" + validation_summary(checks));
+  EXPECT_EQ(address_map::build_summary(*game),
+            first_line + "\n" + address_map::scan_summary(scan) + "\n" + address_map::validation_summary(checks));
   game->scan_cache.reset();
-  EXPECT_EQ(build_summary(*game), first_line + "\n" + validation_summary(checks));
+  EXPECT_EQ(address_map::build_summary(*game), first_line + "\n" + address_map::validation_summary(checks));
 }
 
 TEST_F(AttachTest, DetectionNoteFollowsTheSummary) {
   add_game(kPid, GameRelease::Fm24, "Football Manager 2024");
   auto game = attach_game(kPid, api_, env_.log());
   ASSERT_TRUE(game) << game.error();
-  log_detection_note(*game, "layout validation failed: players 0/0", env_.log());
-  log_detection_note(*game, "layout validation failed: players 0/0", env_.log());  // unchanged
+  address_map::log_detection_note(*game, "layout validation failed: players 0/0", env_.log());
+  address_map::log_detection_note(*game, "layout validation failed: players 0/0", env_.log());  // unchanged
   const auto saved = env_.saved_reports(kPid);
   ASSERT_EQ(saved.size(), 3u);
-  EXPECT_EQ(saved[2], build_summary(*game) + "\nlayout validation failed: players 0/0");
+  EXPECT_EQ(saved[2], address_map::build_summary(*game) + "\nlayout validation failed: players 0/0");
 }
 
 TEST_F(AttachTest, LogThatCannotBeSavedWarnsAndLosesNoReport) {
@@ -366,7 +367,7 @@ TEST_F(AttachTest, LogThatCannotBeSavedWarnsAndLosesNoReport) {
     const std::string err = env_.take_err();
     const std::string warning =
         fmt::format("[ostrival] warning: could not write game detection log in {}: ", dir);
-    const std::string summary = build_summary(*game);
+    const std::string summary = address_map::build_summary(*game);
     EXPECT_TRUE(err.starts_with(
         fmt::format("[ostrival] game detection (pid {}):\nFM build detection: PID", pid)))
         << err;
@@ -390,4 +391,4 @@ TEST_F(AttachTest, LogThatCannotBeSavedWarnsAndLosesNoReport) {
 }
 
 }  // namespace
-}  // namespace velquor::process
+}  // namespace velquor::game_identity

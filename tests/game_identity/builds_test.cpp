@@ -1,11 +1,11 @@
-#include "process/builds.hpp"
+#include "game_identity/builds.hpp"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-namespace velquor::process {
+namespace velquor::game_identity {
 namespace {
 
 std::vector<std::string> names(const std::vector<const RecordedBuild*>& builds) {
@@ -129,4 +129,4 @@ TEST(RecordedBuilds, DiagnosticForms) {
 }
 
 }  // namespace
-}  // namespace velquor::process
+}  // namespace velquor::game_identity

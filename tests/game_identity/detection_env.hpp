@@ -17,10 +17,10 @@
 #include "fixture/fingerprint_steer.hpp"
 #include "fixture/pe_builder.hpp"
 #include "fixture/temp_dir.hpp"
-#include "process/builds.hpp"
-#include "process/detection_log.hpp"
+#include "game_identity/builds.hpp"
+#include "game_identity/detection_log.hpp"
 
-namespace velquor::process {
+namespace velquor::game_identity {
 
 inline constexpr std::uint64_t kTestNowSeconds = 1'700'000'000;
 
@@ -122,4 +122,4 @@ class DetectionEnv {
   DetectionLog log_;
 };
 
-}  // namespace velquor::process
+}  // namespace velquor::game_identity

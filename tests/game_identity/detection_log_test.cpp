@@ -1,4 +1,4 @@
-#include "process/detection_log.hpp"
+#include "game_identity/detection_log.hpp"
 
 // The tests of another process holding the lock and of the XDG folders are POSIX; the Windows
 // forms are in windows_files_test.cpp.
@@ -24,9 +24,9 @@
 #include <vector>
 
 #include "fixture/temp_dir.hpp"
-#include "process/platform/files.hpp"
+#include "game_identity/platform/files.hpp"
 
-namespace velquor::process {
+namespace velquor::game_identity {
 namespace {
 
 namespace fs = std::filesystem;
@@ -352,4 +352,4 @@ TEST_F(SystemFolder, TheProcessLogWritesUnderStateHome) {
 #endif  // _WIN32
 
 }  // namespace
-}  // namespace velquor::process
+}  // namespace velquor::game_identity

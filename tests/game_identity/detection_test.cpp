@@ -2,7 +2,7 @@
 // the report line by line, the storefront from the install path and MicrosoftGame.config, the
 // release from product names or from the install folder, and the failure texts.
 
-#include "process/detection.hpp"
+#include "game_identity/detection.hpp"
 
 #include <gtest/gtest.h>
 
@@ -14,10 +14,10 @@
 #include <vector>
 
 #include "fixture/fake_process.hpp"
-#include "process/detection_env.hpp"
-#include "process/pe_version.hpp"
+#include "game_identity/detection_env.hpp"
+#include "game_identity/pe_version.hpp"
 
-namespace velquor::process {
+namespace velquor::game_identity {
 namespace {
 
 namespace fs = std::filesystem;
@@ -417,4 +417,4 @@ TEST_F(DetectionTest, FindGameProcessesFailures) {
 }
 
 }  // namespace
-}  // namespace velquor::process
+}  // namespace velquor::game_identity

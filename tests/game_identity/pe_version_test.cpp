@@ -1,4 +1,4 @@
-#include "process/pe_version.hpp"
+#include "game_identity/pe_version.hpp"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -17,10 +17,10 @@
 
 #include "fixture/temp_dir.hpp"
 #include "core/bytes.hpp"
-#include "process/pe_reader.hpp"
-#include "process/platform/files.hpp"
+#include "game_identity/pe_reader.hpp"
+#include "game_identity/platform/files.hpp"
 
-namespace velquor::process {
+namespace velquor::game_identity {
 namespace {
 
 namespace fs = std::filesystem;
@@ -597,4 +597,4 @@ TEST(WineDlls, EveryFileGivesAnIdentityOrAKnownError) {
 }
 
 }  // namespace
-}  // namespace velquor::process
+}  // namespace velquor::game_identity

@@ -10,10 +10,10 @@
 #include <string>
 
 #include "fixture/temp_dir.hpp"
-#include "process/detection_log.hpp"
-#include "process/platform/files.hpp"
+#include "game_identity/detection_log.hpp"
+#include "game_identity/platform/files.hpp"
 
-namespace velquor::process::files {
+namespace velquor::game_identity::files {
 namespace {
 
 namespace fs = std::filesystem;
@@ -154,6 +154,6 @@ TEST(WindowsFiles, TheDetectionLogSkipsItsWriteWhileAnotherEditorHoldsTheLock) {
 }
 
 }  // namespace
-}  // namespace velquor::process::files
+}  // namespace velquor::game_identity::files
 
 #endif  // _WIN32

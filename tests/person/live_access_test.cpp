@@ -1,4 +1,4 @@
-#include "fields/live_access.hpp"
+#include "person/live_access.hpp"
 
 #include <gtest/gtest.h>
 
@@ -8,9 +8,9 @@
 #include <optional>
 
 #include "fixture/fake_process.hpp"
-#include "process/builds.hpp"
+#include "game_identity/builds.hpp"
 
-namespace velquor::fields {
+namespace velquor::person {
 namespace {
 
 constexpr std::uint32_t kPid = 4242;
@@ -39,7 +39,7 @@ class LiveAccess : public ::testing::Test {
  protected:
   LiveAccess() {
     fake = &api.add_process(kPid);
-    process::GameBuild build = process::game_build_of(*process::recorded_build_named("FM27_STEAM"));
+    game_identity::GameBuild build = game_identity::game_build_of(*game_identity::recorded_build_named("FM27_STEAM"));
     build.addresses.full_finance_vtable_rva = kFinanceClassRva;
     game = fixture::attach_fake_game(api, kPid, kModuleBase, 0x1000000, build);
 
@@ -74,12 +74,12 @@ class LiveAccess : public ::testing::Test {
     api.reset_calls();
   }
 
-  const ReleaseSchema& schema() const { return fm27_schema(); }
+  const fields::ReleaseSchema& schema() const { return fields::fm27_schema(); }
   std::uint64_t reads() const { return api.calls().reads; }
 
   fixture::FakeProcessApi api;
   fixture::FakeProcess* fake = nullptr;
-  process::AttachedGame game;
+  game_identity::AttachedGame game;
 };
 
 TEST_F(LiveAccess, ChainsAreFollowedToTheirRoot) {
@@ -162,7 +162,7 @@ TEST_F(LiveAccess, PointerValueMustBePlausible) {
 }
 
 TEST_F(LiveAccess, OnlyTheFirstRelationOfANameIsTried) {
-  const std::array<RelationDef, 2> twice{{
+  const std::array<fields::RelationDef, 2> twice{{
       {"x", "", 0x1F0, 8},  // reads 0
       {"x", "", 0x100, 8},  // would give kInfo
   }};
@@ -171,12 +171,12 @@ TEST_F(LiveAccess, OnlyTheFirstRelationOfANameIsTried) {
 
 // Relation lists are program data without cycles; one with a cycle must still end.
 TEST_F(LiveAccess, CyclicParentsEnd) {
-  const std::array<RelationDef, 2> cyclic{{
+  const std::array<fields::RelationDef, 2> cyclic{{
       {"a", "b", 0x0, 8},
       {"b", "a", 0x0, 8},
   }};
   EXPECT_EQ(resolve_field_address(game, kClub, "a", cyclic, identity_offset), std::nullopt);
-  const std::array<RelationDef, 1> own_parent{{{"a", "a", 0x0, 8}}};
+  const std::array<fields::RelationDef, 1> own_parent{{{"a", "a", 0x0, 8}}};
   EXPECT_EQ(resolve_field_address(game, kClub, "a", own_parent, identity_offset), std::nullopt);
 }
 
@@ -243,10 +243,10 @@ TEST_F(LiveAccess, GameWithoutABuildReadsNothing) {
   game.build = {};
   EXPECT_EQ(read_game_u32_by_key(game, kClub, "c_uid"), std::nullopt);
   EXPECT_EQ(resolve_relation(game, kClub, "info"), std::nullopt);
-  EXPECT_EQ(read_text_by_key(game, kPlayer, "p_nationality", fm27_schema().player_relations,
+  EXPECT_EQ(read_text_by_key(game, kPlayer, "p_nationality", fields::fm27_schema().player_relations,
                              player_coach),
             std::nullopt);
 }
 
 }  // namespace
-}  // namespace velquor::fields
+}  // namespace velquor::person

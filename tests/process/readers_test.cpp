@@ -8,6 +8,7 @@
 #include <string>
 
 #include "fixture/fake_process.hpp"
+#include "game_identity/current_date.hpp"
 
 namespace velquor::process {
 namespace {
@@ -23,7 +24,7 @@ class ReadersTest : public ::testing::Test {
  protected:
   FakeProcessApi api;
   fixture::FakeProcess& process = api.add_process(100);
-  AttachedGame game = fixture::attach_fake_game(api, 100, kBase, 0x100000);
+  game_identity::AttachedGame game = fixture::attach_fake_game(api, 100, kBase, 0x100000);
 };
 
 TEST_F(ReadersTest, GameStringLengths) {
@@ -143,25 +144,25 @@ TEST_F(ReadersTest, CurrentDate) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.word);
     process.put_u32(kBase + kDateRva, c.word);
-    EXPECT_EQ(read_current_date(game), c.date);
+    EXPECT_EQ(game_identity::read_current_date(game), c.date);
   }
 }
 
 TEST_F(ReadersTest, CurrentDateNeedsAReadableWordInRange) {
   process.put_u32(kBase + 0x40, word_of(2024, 10));
   game.build.addresses.rva_current_date = 0;
-  EXPECT_EQ(read_current_date(game), std::nullopt);
+  EXPECT_EQ(game_identity::read_current_date(game), std::nullopt);
   game.build.addresses.rva_current_date = 0x44;  // not mapped
-  EXPECT_EQ(read_current_date(game), std::nullopt);
+  EXPECT_EQ(game_identity::read_current_date(game), std::nullopt);
   game.build.addresses.rva_current_date = 0x40;
-  EXPECT_EQ(read_current_date(game), (fields::GameDate{10, 2024}));
+  EXPECT_EQ(game_identity::read_current_date(game), (fields::GameDate{10, 2024}));
 
   // The word must lie wholly at or below 0x7FFFFFFFFFFE, and the address must not wrap.
   const auto at = [&](std::uint64_t base, std::uint64_t rva) {
     game.module_base = base;
     game.build.addresses.rva_current_date = rva;
     process.put_u32(base + rva, word_of(2024, 10));
-    return read_current_date(game);
+    return game_identity::read_current_date(game);
   };
   EXPECT_EQ(at(0x7FFFFFFFFF00, 0xFB), (fields::GameDate{10, 2024}));
   EXPECT_EQ(at(0x7FFFFFFFFF00, 0xFC), std::nullopt);

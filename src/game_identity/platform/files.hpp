@@ -13,7 +13,7 @@
 
 #include "core/bytes.hpp"
 
-namespace velquor::process::files {
+namespace velquor::game_identity::files {
 
 // Callers react to a missing file and to a lock held elsewhere; every other failure is only shown.
 enum class ErrorKind : std::uint8_t { NotFound, LockHeld, Other };
@@ -131,4 +131,4 @@ FileResult<void> write_all(const File& file, std::string_view bytes);
 
 FileResult<MappedFile> map_read_only(const std::filesystem::path& path);
 
-}  // namespace velquor::process::files
+}  // namespace velquor::game_identity::files

@@ -16,9 +16,9 @@
 
 
 #include "process/platform/linux/linux_error.hpp"
-#include "process/platform/files.hpp"
+#include "game_identity/platform/files.hpp"
 
-namespace velquor::process::files {
+namespace velquor::game_identity::files {
 
 namespace {
 
@@ -56,7 +56,7 @@ std::optional<std::filesystem::path> home_folder() {
 }  // namespace
 
 std::string os_error_text(std::uint32_t code) {
-  return platform_error_text(linux_platform::error_from_errno(static_cast<int>(code)));
+  return process::platform_error_text(process::linux_platform::error_from_errno(static_cast<int>(code)));
 }
 
 void File::close() {
@@ -165,4 +165,4 @@ FileResult<MappedFile> map_read_only(const std::filesystem::path& path) {
   return MappedFile(static_cast<const std::uint8_t*>(view), size, File::kInvalid);
 }
 
-}  // namespace velquor::process::files
+}  // namespace velquor::game_identity::files

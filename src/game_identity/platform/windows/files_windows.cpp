@@ -15,10 +15,10 @@
 #include <cstdint>
 #include <utility>
 
-#include "process/platform/files.hpp"
+#include "game_identity/platform/files.hpp"
 #include "process/platform/windows/windows_error.hpp"
 
-namespace velquor::process::files {
+namespace velquor::game_identity::files {
 
 namespace {
 
@@ -41,7 +41,7 @@ constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELE
 }  // namespace
 
 std::string os_error_text(std::uint32_t code) {
-  return platform_error_text(windows::error_from_win32(code));
+  return process::platform_error_text(process::windows::error_from_win32(code));
 }
 
 void File::close() {
@@ -172,4 +172,4 @@ FileResult<MappedFile> map_read_only(const std::filesystem::path& path) {
                     native_of(mapping));
 }
 
-}  // namespace velquor::process::files
+}  // namespace velquor::game_identity::files
