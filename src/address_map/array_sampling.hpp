@@ -24,17 +24,17 @@ using Notes = std::vector<std::string>;
 
 // The player sample of the player at `address` as the validation builds it; none when the player
 // does not load.
-std::optional<address_map::PlayerSample> sample_player(const game_identity::AttachedGame& game,
-                                                   std::uint64_t address, std::uint64_t position);
+std::optional<PlayerSample> sample_player(const game_identity::AttachedGame& game,
+                                          std::uint64_t address, std::uint64_t position);
 
 // The identity of the staff member at `address`; none when the record, read with room for a
 // human-manager block, would leave user space, or does not read.
-std::optional<address_map::IdentitySample> sample_staff(const game_identity::AttachedGame& game,
-                                                    std::uint64_t address, std::uint64_t position);
+std::optional<IdentitySample> sample_staff(const game_identity::AttachedGame& game,
+                                           std::uint64_t address, std::uint64_t position);
 
 // 64 sampled elements read as players; passes at 90 per cent.
 bool check_players_candidate(const game_identity::AttachedGame& game,
-                             const address_map::ArrayCandidate& candidate, Notes& notes);
+                             const ArrayCandidate& candidate, Notes& notes);
 
 struct ArrayVerdict {
   bool passed = false;
@@ -57,7 +57,7 @@ struct ArraySampler {
 
 // The staff or clubs test of a candidate, from the cache when its location was judged before.
 ArrayVerdict check_array_candidate(ArraySampler& sampler, const game_identity::AttachedGame& game,
-                                   const address_map::ArrayCandidate& candidate, Notes& notes);
+                                   const ArrayCandidate& candidate, Notes& notes);
 
 // The test of the pointer pair at a location the scan derived from a recorded build's distances;
 // a location that could not be derived fails without a note.

@@ -55,7 +55,7 @@ std::vector<MoneyField> money_fields(const fields::ReleaseSchema& schema) {
 }
 
 // The class RVA of a class word, when it points into the module.
-std::optional<std::uint64_t> module_class(const game_identity::AttachedGame& game,
+std::optional<std::uint64_t> module_class(const AttachedGame& game,
                                           std::optional<std::uint64_t> word) {
   if (!word || *word <= game.module_base || *word >= game.module_end ||
       !process::is_plausible_pointer(*word)) {
@@ -66,7 +66,7 @@ std::optional<std::uint64_t> module_class(const game_identity::AttachedGame& gam
 
 // Whether every money field of each finance object is plausible, each field read on its own
 // (all in one batch).
-std::vector<bool> money_verdicts(const game_identity::AttachedGame& game, std::span<const std::uint64_t> finances,
+std::vector<bool> money_verdicts(const AttachedGame& game, std::span<const std::uint64_t> finances,
                                  std::span<const MoneyField> money) {
   std::vector<bool> verdicts(finances.size(), false);
   std::vector<std::uint64_t> addresses;
@@ -128,13 +128,13 @@ std::vector<std::uint64_t> person_positions(std::uint64_t count, PersonClassKind
   return positions;
 }
 
-std::uint64_t& class_address(game_identity::AttachedGame& game, PersonClassKind kind) {
+std::uint64_t& class_address(AttachedGame& game, PersonClassKind kind) {
   return kind == PersonClassKind::PlayerCoach ? game.build.addresses.player_coach_vtable_rva
                                               : game.build.addresses.human_manager_vtable_rva;
 }
 
 // The bytes of a person object the loaders read, with room for the class's extra block.
-std::uint64_t person_span(const game_identity::AttachedGame& game, PersonClassKind kind) {
+std::uint64_t person_span(const AttachedGame& game, PersonClassKind kind) {
   const fields::ReleaseSchema& schema = game.build.schema();
   return kind == PersonClassKind::PlayerCoach
              ? schema.player_record_size + schema.player_coach_insert_size
@@ -144,7 +144,7 @@ std::uint64_t person_span(const game_identity::AttachedGame& game, PersonClassKi
 // Read-ahead for scoring a class: the objects' records, with room for the class's extra block,
 // then the name records and texts their name fields point to (at the plain offsets, or where the
 // class keeps them), so that the loaders' reads are served by the cache.
-void prefetch_people(process::ScopedReadCache& cache, const game_identity::AttachedGame& game,
+void prefetch_people(process::ScopedReadCache& cache, const AttachedGame& game,
                      PersonClassKind kind, std::span<const ClassSample> samples, bool shifted) {
   const fields::ReleaseSchema& schema = game.build.schema();
   const bool coach = kind == PersonClassKind::PlayerCoach;
@@ -222,7 +222,7 @@ bool money_word_plausible(std::uint32_t word, ValueKind kind) {
   return true;
 }
 
-Result<std::uint64_t> find_finance_class(game_identity::AttachedGame& game, std::uint64_t clubs_begin,
+Result<std::uint64_t> find_finance_class(AttachedGame& game, std::uint64_t clubs_begin,
                                          std::uint64_t clubs_count, Notes& notes) {
   const fields::ReleaseSchema& schema = game.build.schema();
   const std::vector<MoneyField> money = money_fields(schema);
@@ -286,7 +286,7 @@ Result<std::uint64_t> find_finance_class(game_identity::AttachedGame& game, std:
   for (const auto& [rva, t] : tally) {
     notes.push_back(fmt::format("finance gp+0x{:X}: {}/{} clubs with plausible money fields", rva,
                                 t.plausible, t.sampled));
-    if (!address_map::meets_share(t.plausible, t.sampled, kFinancePercent)) continue;
+    if (!meets_share(t.plausible, t.sampled, kFinancePercent)) continue;
     if (chosen) {
       several = true;
     } else {
@@ -302,27 +302,27 @@ Result<std::uint64_t> find_finance_class(game_identity::AttachedGame& game, std:
   return *chosen;
 }
 
-std::uint64_t score_person_samples(const game_identity::AttachedGame& game, PersonClassKind kind,
+std::uint64_t score_person_samples(const AttachedGame& game, PersonClassKind kind,
                                    std::span<const ClassSample> samples) {
-  std::vector<address_map::IdentitySample> identities;
+  std::vector<IdentitySample> identities;
   identities.reserve(samples.size());
   for (const ClassSample& sample : samples) {
     if (kind == PersonClassKind::PlayerCoach) {
       const auto player = sample_player(game, sample.object, sample.position);
-      identities.push_back(player ? player->identity : address_map::IdentitySample{});
+      identities.push_back(player ? player->identity : IdentitySample{});
     } else {
       identities.push_back(
-          sample_staff(game, sample.object, sample.position).value_or(address_map::IdentitySample{}));
+          sample_staff(game, sample.object, sample.position).value_or(IdentitySample{}));
     }
   }
   std::uint64_t passed = 0;
-  for (const bool flag : address_map::identity_flags(identities, game.build.schema().base_year)) {
+  for (const bool flag : identity_flags(identities, game.build.schema().base_year)) {
     passed += flag ? 1u : 0u;
   }
   return passed;
 }
 
-Result<std::uint64_t> find_person_class(game_identity::AttachedGame& game, std::uint64_t begin,
+Result<std::uint64_t> find_person_class(AttachedGame& game, std::uint64_t begin,
                                         std::uint64_t count, PersonClassKind kind, Notes& notes) {
   const std::string_view label = person_class_label(kind);
   const std::vector<std::uint64_t> positions = person_positions(count, kind);
@@ -386,7 +386,7 @@ Result<std::uint64_t> find_person_class(game_identity::AttachedGame& game, std::
                                 shifted, n, unshifted, n));
     const std::uint8_t percent =
         kind == PersonClassKind::PlayerCoach ? kPlayerCoachPercent : kHumanManagerPercent;
-    if (address_map::meets_share(shifted, n, percent)) qualifying.push_back(rva);
+    if (meets_share(shifted, n, percent)) qualifying.push_back(rva);
   }
   if (qualifying.empty()) return fail("no qualifying candidate");
   if (qualifying.size() > 1) return fail("multiple qualifying RVAs");

@@ -40,8 +40,9 @@ bool money_word_plausible(std::uint32_t word, fields::ValueKind kind);
 // The class RVA of the clubs' full finance objects. Errors: "no mapped finance money fields",
 // "no qualifying candidate", "multiple qualifying RVAs". Both censuses lend the game's process
 // handle to a read-ahead cache while they run (process/read_cache.hpp).
-Result<std::uint64_t> find_finance_class(game_identity::AttachedGame& game, std::uint64_t clubs_begin,
-                                         std::uint64_t clubs_count, Notes& notes);
+Result<std::uint64_t> find_finance_class(game_identity::AttachedGame& game,
+                                         std::uint64_t clubs_begin, std::uint64_t clubs_count,
+                                         Notes& notes);
 
 // The class RVA of the player-coach or human-manager objects of the array. The game's class
 // address of that kind is set only while a class is scored and is 0 again on return. Errors: "no

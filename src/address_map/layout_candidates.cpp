@@ -44,7 +44,8 @@ std::uint64_t round_up_8(std::uint64_t value) {
 // across candidates; the verdicts are those of sampling one candidate after the other.
 class PrefilterBatch {
  public:
-  PrefilterBatch(const game_identity::AttachedGame& game, PairScan& scan) : game_(game), scan_(scan) {}
+  PrefilterBatch(const game_identity::AttachedGame& game, PairScan& scan)
+      : game_(game), scan_(scan) {}
 
   void offer(const ArrayCandidate& candidate) {
     ++scan_.pairs_offered;
@@ -117,7 +118,8 @@ class PrefilterBatch {
     const auto vtables = process::read_u64_batch(game_, object_addresses);
     for (std::size_t k = 0; k < vtables.size(); ++k) {
       const auto& v = vtables[k];
-      if (v && *v > game_.module_base && *v < game_.module_end && process::is_plausible_pointer(*v)) {
+      if (v && *v > game_.module_base && *v < game_.module_end &&
+          process::is_plausible_pointer(*v)) {
         ++pending_[object_owners[k]].hits;
       }
     }
@@ -229,7 +231,8 @@ Result<std::vector<ModuleSection>> read_module_headers(const game_identity::Atta
   return sections;
 }
 
-std::uint64_t read_module_pieces(const game_identity::AttachedGame& game, std::uint64_t from, std::uint64_t to,
+std::uint64_t read_module_pieces(const game_identity::AttachedGame& game, std::uint64_t from,
+                                 std::uint64_t to,
                                  const std::function<void(std::uint64_t, ByteView)>& piece) {
   std::uint64_t unreadable = 0;
   Bytes buffer;
@@ -259,7 +262,8 @@ std::uint64_t read_module_pieces(const game_identity::AttachedGame& game, std::u
 
 bool passes_pair_rule(std::uint64_t location, std::uint64_t begin, std::uint64_t end) {
   // Most words of a module are no pointers: the first test rejects them.
-  if (!process::is_plausible_pointer(begin) || !process::is_plausible_pointer(end) || end < begin) return false;
+  if (!process::is_plausible_pointer(begin) || !process::is_plausible_pointer(end) || end < begin)
+    return false;
   if (location == 0 || location % 8 != 0) return false;
   if ((end - begin) % 8 != 0) return false;
   const std::uint64_t count = (end - begin) / 8;
@@ -271,13 +275,15 @@ void collect_pointer_pairs(std::uint64_t rva, ByteView bytes, PairCarry& carry,
   collect_pairs(rva, bytes, carry, offer);
 }
 
-void vtable_prefilter(const game_identity::AttachedGame& game, const ArrayCandidate& candidate, PairScan& scan) {
+void vtable_prefilter(const game_identity::AttachedGame& game, const ArrayCandidate& candidate,
+                      PairScan& scan) {
   PrefilterBatch batch(game, scan);
   batch.offer(candidate);
   batch.flush();
 }
 
-PairScan walk_writable_sections(const game_identity::AttachedGame& game, std::span<const ModuleSection> sections) {
+PairScan walk_writable_sections(const game_identity::AttachedGame& game,
+                                std::span<const ModuleSection> sections) {
   PairScan scan;
   PrefilterBatch batch(game, scan);
   const std::uint64_t size = module_size(game);

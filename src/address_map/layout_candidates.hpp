@@ -88,9 +88,11 @@ void collect_pointer_pairs(std::uint64_t rva, ByteView bytes, PairCarry& carry,
 
 // Counts the offer and, for a location not in the map yet, samples up to five elements; three
 // whose first word points into the module put the candidate in the map.
-void vtable_prefilter(const game_identity::AttachedGame& game, const ArrayCandidate& candidate, PairScan& scan);
+void vtable_prefilter(const game_identity::AttachedGame& game, const ArrayCandidate& candidate,
+                      PairScan& scan);
 
 // Every writable, non-executable section, read in chunks; never fails.
-PairScan walk_writable_sections(const game_identity::AttachedGame& game, std::span<const ModuleSection> sections);
+PairScan walk_writable_sections(const game_identity::AttachedGame& game,
+                                std::span<const ModuleSection> sections);
 
 }  // namespace velquor::address_map

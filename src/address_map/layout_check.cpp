@@ -43,7 +43,8 @@ std::vector<bool> identity_flags(std::span<const IdentitySample> samples,
   return flags;
 }
 
-game_identity::LayoutCheck check_players(std::span<const PlayerSample> samples, std::uint16_t base_year) {
+game_identity::LayoutCheck check_players(std::span<const PlayerSample> samples,
+                                         std::uint16_t base_year) {
   std::vector<IdentitySample> identities;
   identities.reserve(samples.size());
   for (const PlayerSample& s : samples) identities.push_back(s.identity);

@@ -41,8 +41,8 @@ std::vector<bool> identity_flags(std::span<const IdentitySample> samples,
 
 // The "players" check of the samples (empty ones included), without detail: identity, CA 1..200,
 // PA 1..200 or -200..-1; ok at 95 per cent.
-game_identity::LayoutCheck check_players(std::span<const PlayerSample> samples, std::uint16_t base_year);
-
+game_identity::LayoutCheck check_players(std::span<const PlayerSample> samples,
+                                         std::uint16_t base_year);
 
 // "players 250/256 (97%, need 95%)", one line per check joined by "\n", the detail after " — ".
 std::string validation_summary(std::span<const game_identity::LayoutCheck> checks);

@@ -17,7 +17,6 @@ using fields::FieldLocation;
 using fields::ReleaseSchema;
 using game_identity::AttachedGame;
 using game_identity::LayoutCheck;
-using address_map::PlayerSample;
 using process::PointerArray;
 
 constexpr std::uint8_t kSampleThreshold = 95;
@@ -71,12 +70,12 @@ void keep_first(std::optional<std::string>& first, std::string text) {
 
 // The array's read, with its error kept for the checks that use it.
 struct SampledArray {
-  std::optional<process::PointerArray> array;
+  std::optional<PointerArray> array;
   std::optional<std::string> error;
 };
 
-SampledArray read_array(const game_identity::AttachedGame& game, std::uint64_t data_rva, std::uint64_t end_rva) {
-  auto array = address_map::read_module_array(game, data_rva, end_rva);
+SampledArray read_array(const AttachedGame& game, std::uint64_t data_rva, std::uint64_t end_rva) {
+  auto array = read_module_array(game, data_rva, end_rva);
   if (!array) return {std::nullopt, std::move(array.error())};
   return {*array, std::nullopt};
 }
@@ -85,20 +84,20 @@ std::vector<std::uint64_t> positions_of(const SampledArray& a, std::uint64_t cap
   return a.array ? sample_positions(a.array->count, cap) : std::vector<std::uint64_t>{};
 }
 
-game_identity::LayoutCheck share_check(std::string_view name, std::uint64_t sampled, std::uint64_t passed,
+LayoutCheck share_check(std::string_view name, std::uint64_t sampled, std::uint64_t passed,
                         std::uint8_t threshold, std::optional<std::string> detail) {
-  game_identity::LayoutCheck check;
+  LayoutCheck check;
   check.detail = std::move(detail);
   check.name = name;
   check.sampled = sampled;
   check.passed = passed;
   check.threshold_percent = threshold;
-  check.ok = address_map::meets_share(passed, sampled, threshold);
+  check.ok = meets_share(passed, sampled, threshold);
   return check;
 }
 
-game_identity::LayoutCheck applicable_none(std::string_view name, std::string_view reason) {
-  game_identity::LayoutCheck check;
+LayoutCheck applicable_none(std::string_view name, std::string_view reason) {
+  LayoutCheck check;
   check.detail = not_applicable(reason);
   check.name = name;
   check.ok = true;
@@ -106,18 +105,18 @@ game_identity::LayoutCheck applicable_none(std::string_view name, std::string_vi
 }
 
 struct PlayersOutcome {
-  game_identity::LayoutCheck players;
+  LayoutCheck players;
   std::vector<bool> contract_verdicts;
 };
 
-PlayersOutcome check_player_array(const game_identity::AttachedGame& game, const ReleaseSchema& schema,
+PlayersOutcome check_player_array(const AttachedGame& game, const ReleaseSchema& schema,
                                   const SampledArray& humans, const LayoutRecordReaders& readers) {
   std::vector<PlayerSample> samples;
   std::vector<bool> verdicts;
   std::optional<std::string> first_error;
   for (const std::uint64_t position : positions_of(humans, kPlayerSampleCap)) {
     auto element =
-        address_map::read_array_element(game, humans.array->begin, position, schema.player_record_size);
+        read_array_element(game, humans.array->begin, position, schema.player_record_size);
     if (!element) {
       samples.emplace_back();
       keep_first(first_error, std::move(element.error()));
@@ -133,21 +132,20 @@ PlayersOutcome check_player_array(const game_identity::AttachedGame& game, const
     if (const auto verdict = contract_verdict(*player, schema)) verdicts.push_back(*verdict);
   }
   PlayersOutcome out;
-  out.players = address_map::check_players(samples, schema.base_year);
+  out.players = check_players(samples, schema.base_year);
   out.players.detail = humans.error ? humans.error : std::move(first_error);
   out.contract_verdicts = std::move(verdicts);
   return out;
 }
 
-game_identity::LayoutCheck check_staff_array(const game_identity::AttachedGame& game, const ReleaseSchema& schema,
+LayoutCheck check_staff_array(const AttachedGame& game, const ReleaseSchema& schema,
                               const SampledArray& staff, const LayoutRecordReaders& readers) {
   const FieldDef* id = fields::find_field(schema, "s_id");
   const FieldDef* dob = fields::find_field(schema, "s_dob");
-  std::vector<address_map::IdentitySample> samples;
+  std::vector<IdentitySample> samples;
   std::optional<std::string> first_error;
   for (const std::uint64_t position : positions_of(staff, kStaffSampleCap)) {
-    auto element =
-        address_map::read_array_element(game, staff.array->begin, position, schema.staff_record_size);
+    auto element = read_array_element(game, staff.array->begin, position, schema.staff_record_size);
     if (!element) {
       samples.emplace_back();
       keep_first(first_error, std::move(element.error()));
@@ -163,20 +161,19 @@ game_identity::LayoutCheck check_staff_array(const game_identity::AttachedGame& 
                        year_of(own_field<std::uint32_t>(record->record, dob))});
   }
   std::uint64_t passed = 0;
-  for (const bool flag : address_map::identity_flags(samples, schema.base_year)) passed += flag ? 1 : 0;
+  for (const bool flag : identity_flags(samples, schema.base_year)) passed += flag ? 1 : 0;
   return share_check(game_identity::kCheckStaff, samples.size(), passed, kSampleThreshold,
                      staff.error ? staff.error : std::move(first_error));
 }
 
-game_identity::LayoutCheck check_club_array(const game_identity::AttachedGame& game, const ReleaseSchema& schema,
+LayoutCheck check_club_array(const AttachedGame& game, const ReleaseSchema& schema,
                              const SampledArray& clubs, const LayoutRecordReaders& readers) {
   std::uint64_t sampled = 0;
   std::uint64_t passed = 0;
   std::optional<std::string> first_error;
   for (const std::uint64_t position : positions_of(clubs, kClubSampleCap)) {
     ++sampled;
-    auto element =
-        address_map::read_array_element(game, clubs.array->begin, position, schema.club_read_size);
+    auto element = read_array_element(game, clubs.array->begin, position, schema.club_read_size);
     if (!element) {
       keep_first(first_error, std::move(element.error()));
       continue;
@@ -198,10 +195,10 @@ game_identity::LayoutCheck check_club_array(const game_identity::AttachedGame& g
 // One club of the finance check: passes, is passed over, or gives an error.
 enum class Visit { Pass, Next, Error };
 
-Visit visit_finance(const game_identity::AttachedGame& game, const ReleaseSchema& schema,
-                    const process::PointerArray& clubs, std::uint64_t position, bool expected_fits,
+Visit visit_finance(const AttachedGame& game, const ReleaseSchema& schema,
+                    const PointerArray& clubs, std::uint64_t position, bool expected_fits,
                     std::uint64_t expected, std::optional<std::string>& error) {
-  auto club = address_map::read_array_element(game, clubs.begin, position, schema.club_read_size);
+  auto club = read_array_element(game, clubs.begin, position, schema.club_read_size);
   if (!club) {
     error = std::move(club.error());
     return Visit::Error;
@@ -235,13 +232,13 @@ Visit visit_finance(const game_identity::AttachedGame& game, const ReleaseSchema
   return Visit::Pass;
 }
 
-game_identity::LayoutCheck check_club_finance(const game_identity::AttachedGame& game, const ReleaseSchema& schema,
+LayoutCheck check_club_finance(const AttachedGame& game, const ReleaseSchema& schema,
                                const SampledArray& clubs) {
   const std::uint64_t rva = game.build.addresses.full_finance_vtable_rva;
   if (rva == 0) {
     return applicable_none(game_identity::kCheckClubFinance, "no finance class for this build");
   }
-  game_identity::LayoutCheck check;
+  LayoutCheck check;
   check.name = game_identity::kCheckClubFinance;
   if (!clubs.array) {
     check.detail = clubs.error;
@@ -265,9 +262,10 @@ game_identity::LayoutCheck check_club_finance(const game_identity::AttachedGame&
   return check;
 }
 
-game_identity::LayoutCheck check_contracts(const ReleaseSchema& schema, const std::vector<bool>& verdicts) {
+LayoutCheck check_contracts(const ReleaseSchema& schema, const std::vector<bool>& verdicts) {
   if (!has_contract_pointer_field(schema)) {
-    return applicable_none(game_identity::kCheckContracts, "no player contract pointer for this build");
+    return applicable_none(game_identity::kCheckContracts,
+                           "no player contract pointer for this build");
   }
   if (verdicts.empty()) {
     return applicable_none(game_identity::kCheckContracts, "no sampled player has a contract");
@@ -278,7 +276,7 @@ game_identity::LayoutCheck check_contracts(const ReleaseSchema& schema, const st
                      std::nullopt);
 }
 
-game_identity::LayoutCheck check_stadium(const game_identity::AttachedGame& game) {
+LayoutCheck check_stadium(const AttachedGame& game) {
   return applicable_none(game_identity::kCheckStadium,
                          game.build.addresses.rva_stadium_base != 0
                              ? "stadium root chain offsets are not mapped in the layout"
@@ -287,7 +285,7 @@ game_identity::LayoutCheck check_stadium(const game_identity::AttachedGame& game
 
 }  // namespace
 
-address_map::PlayerSample player_sample_of(const PlayerView& player, const ReleaseSchema& schema) {
+PlayerSample player_sample_of(const PlayerView& player, const ReleaseSchema& schema) {
   PlayerSample sample;
   sample.identity.name = player.name;
   sample.identity.uid = player_field<std::uint32_t>(player, fields::find_field(schema, "p_uid"));
@@ -320,7 +318,7 @@ std::optional<bool> contract_verdict(const PlayerView& player, const ReleaseSche
   return day >= 1 && day <= 366 && *expiry >= kExpiryMin && *expiry <= kExpiryMax;
 }
 
-std::vector<game_identity::LayoutCheck> run_layout_checks(const game_identity::AttachedGame& game,
+std::vector<LayoutCheck> run_layout_checks(const AttachedGame& game,
                                            const LayoutRecordReaders& readers) {
   const ReleaseSchema& schema = game.build.schema();
   const game_identity::ModuleAddresses& map = game.build.addresses;
@@ -329,7 +327,7 @@ std::vector<game_identity::LayoutCheck> run_layout_checks(const game_identity::A
   const SampledArray clubs = read_array(game, map.rva_clubs_data, map.rva_clubs_end);
 
   PlayersOutcome players = check_player_array(game, schema, humans, readers);
-  std::vector<game_identity::LayoutCheck> checks;
+  std::vector<LayoutCheck> checks;
   checks.reserve(6);
   checks.push_back(std::move(players.players));
   checks.push_back(check_staff_array(game, schema, staff, readers));

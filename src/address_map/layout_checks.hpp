@@ -63,8 +63,7 @@ const LayoutRecordReaders& editor_record_readers();
 
 // The player sample of a loaded player: display name, p_uid, the year of p_dob, p_ca, and p_pa
 // when the catalogue gives it as a 16-bit value. The scan judges its candidates the same way.
-address_map::PlayerSample player_sample_of(const PlayerView& player,
-                                       const fields::ReleaseSchema& schema);
+PlayerSample player_sample_of(const PlayerView& player, const fields::ReleaseSchema& schema);
 
 // The contract verdict of a loaded player: none when the player has no contract pointer (or the
 // release maps none), else whether the contract can be read and its expiry is a plausible date.

@@ -15,28 +15,30 @@ using game_identity::DetectionQuality;
 using game_identity::LayoutScanCache;
 
 // Installs the cache's map over the remembered build and runs the quick check.
-bool try_cache(game_identity::AttachedGame& game, const game_identity::LayoutScanCache& cache, const game_identity::GameBuild& saved) {
+bool try_cache(AttachedGame& game, const LayoutScanCache& cache,
+               const game_identity::GameBuild& saved) {
   game.build.addresses = *cache.outcome;
   game.build.recorded = saved.recorded;
   game.build.recognition = game_identity::BuildRecognition::detected(cache.quality);
   game.build.store = cache.store.value_or(saved.store);
-  if (address_map::quick_check_arrays(game)) return true;
+  if (quick_check_arrays(game)) return true;
   game.build = saved;
   return false;
 }
 
 }  // namespace
 
-bool resolve_layout(game_identity::AttachedGame& game, const ResolveEnv& env) {
+bool resolve_layout(AttachedGame& game, const ResolveEnv& env) {
   const game_identity::GameBuild saved = game.build;
 
   for (const game_identity::RecordedBuild* r :
        game_identity::recorded_builds_for(saved.release(), saved.store)) {
     game.build.addresses = r->addresses;
     game.build.recorded = r;
-    game.build.recognition = game_identity::BuildRecognition::detected(game_identity::DetectionQuality::MatchesRecorded);
+    game.build.recognition =
+        game_identity::BuildRecognition::detected(DetectionQuality::MatchesRecorded);
     game.build.store = saved.store;
-    if (address_map::quick_check_arrays(game)) return true;
+    if (quick_check_arrays(game)) return true;
   }
   game.build = saved;
 
@@ -55,20 +57,20 @@ bool resolve_layout(game_identity::AttachedGame& game, const ResolveEnv& env) {
   auto scanned = env.scan ? env.scan(game) : scan_layout(game);
   const auto elapsed = env.clock() - started;
 
-  std::optional<game_identity::LayoutScanCache> fresh;
+  std::optional<LayoutScanCache> fresh;
   if (!scanned) {
     if (game.scan_cache && game.scan_cache->usable()) {
       // A failed rescan keeps the map found before; it only waits another interval.
       game.scan_cache->scanned_at = started;
     } else {
-      fresh = game_identity::LayoutScanCache{
-          {},          {}, started, fail(std::move(scanned.error())), game_identity::DetectionQuality::Complete,
+      fresh = LayoutScanCache{
+          {},          {}, started, fail(std::move(scanned.error())), DetectionQuality::Complete,
           std::nullopt};
     }
   } else {
-    const game_identity::DetectionQuality quality =
-        scanned->missing.empty() ? game_identity::DetectionQuality::Complete : game_identity::DetectionQuality::Partial;
-    fresh = game_identity::LayoutScanCache{std::move(scanned->missing),
+    const DetectionQuality quality =
+        scanned->missing.empty() ? DetectionQuality::Complete : DetectionQuality::Partial;
+    fresh = LayoutScanCache{std::move(scanned->missing),
                             std::move(scanned->notes),
                             started,
                             scanned->addresses,
@@ -77,16 +79,15 @@ bool resolve_layout(game_identity::AttachedGame& game, const ResolveEnv& env) {
   }
 
   if (fresh) {
-    const bool changed = !game.scan_cache ||
-                         address_map::scan_summary(*game.scan_cache) != address_map::scan_summary(*fresh);
+    const bool changed = !game.scan_cache || scan_summary(*game.scan_cache) != scan_summary(*fresh);
     game.scan_cache = std::move(*fresh);
     if (changed) {
       const double seconds = std::chrono::duration<double>(elapsed).count();
       const std::string note = fmt::format("scan took {:.2f} s", seconds);
       if (env.log != nullptr) {
-        address_map::log_detection_note(game, note, *env.log);
+        log_detection_note(game, note, *env.log);
       } else {
-        address_map::log_detection_note(game, note);
+        log_detection_note(game, note);
       }
     }
   }

@@ -15,7 +15,6 @@ namespace velquor::address_map {
 
 namespace {
 
-using address_map::ArrayCandidate;
 using game_identity::AttachedGame;
 using game_identity::ModuleAddresses;
 using game_identity::RecordedBuild;
@@ -25,13 +24,13 @@ constexpr std::uint64_t kU64Max = std::numeric_limits<std::uint64_t>::max();
 // Puts the attached game's build back on every way out of the scan.
 class BuildRestore {
  public:
-  explicit BuildRestore(game_identity::AttachedGame& game) : game_(game), saved_(game.build) {}
+  explicit BuildRestore(AttachedGame& game) : game_(game), saved_(game.build) {}
   BuildRestore(const BuildRestore&) = delete;
   BuildRestore& operator=(const BuildRestore&) = delete;
   ~BuildRestore() { game_.build = saved_; }
 
  private:
-  game_identity::AttachedGame& game_;
+  AttachedGame& game_;
   game_identity::GameBuild saved_;
 };
 
@@ -48,7 +47,7 @@ std::optional<std::uint64_t> shifted(std::uint64_t location, std::uint64_t from,
   return location - d;
 }
 
-bool adjacent_bounds(const game_identity::ModuleAddresses& a) {
+bool adjacent_bounds(const ModuleAddresses& a) {
   const auto follows = [](std::uint64_t data, std::uint64_t end) {
     return data <= kU64Max - 8 && end == data + 8;
   };
@@ -74,9 +73,9 @@ Rank rank_of(const ScanCluster& c) {
 
 // The staff or clubs array of the scan: the best cluster's, else the one other clusters of the
 // same humans array agree on, else the largest passing candidate of the map.
-Result<ArrayVerdict> choose_array(ArraySampler& sampler, const game_identity::AttachedGame& game,
+Result<ArrayVerdict> choose_array(ArraySampler& sampler, const AttachedGame& game,
                                   const std::vector<ScanCluster>& clusters, const ScanCluster& best,
-                                  const address_map::PairScan& pairs, Notes& notes) {
+                                  const PairScan& pairs, Notes& notes) {
   const auto verdict_of = [&sampler](const ScanCluster& c) -> const ArrayVerdict& {
     return sampler.kind == SampledKind::Staff ? c.staff : c.clubs;
   };
@@ -132,13 +131,13 @@ std::optional<std::pair<std::uint64_t, std::uint64_t>> date_window(std::uint64_t
 }
 
 // The current-date word near the recorded distances; its RVA, or 0 with a note saying why not.
-std::uint64_t find_date_word(const game_identity::AttachedGame& game, std::span<const game_identity::RecordedBuild* const> builds,
+std::uint64_t find_date_word(const AttachedGame& game, std::span<const RecordedBuild* const> builds,
                              std::uint64_t humans_location, Notes& notes) {
   const std::uint64_t module_size =
       game.module_end >= game.module_base ? game.module_end - game.module_base : 0;
   std::map<std::uint64_t, std::uint64_t> windows;  // start -> end
-  for (const game_identity::RecordedBuild* r : builds) {
-    const game_identity::ModuleAddresses& a = r->addresses;
+  for (const RecordedBuild* r : builds) {
+    const ModuleAddresses& a = r->addresses;
     if (a.rva_humans_data == 0 || a.rva_current_date == 0) continue;
     const auto d = shifted(humans_location, a.rva_humans_data, a.rva_current_date);
     if (!d || *d == 0) continue;
@@ -149,7 +148,7 @@ std::uint64_t find_date_word(const game_identity::AttachedGame& game, std::span<
   std::uint64_t unreadable = 0;
   for (const auto& [start, end] : windows) {
     unreadable +=
-        address_map::read_module_pieces(game, start, end, [&](std::uint64_t rva, ByteView bytes) {
+        read_module_pieces(game, start, end, [&](std::uint64_t rva, ByteView bytes) {
           const std::uint64_t first = (rva + 3) & ~std::uint64_t{3};
           for (std::uint64_t at = first - rva; at + 4 <= bytes.size(); at += 4) {
             if (is_date_word_candidate(load_le_unchecked<std::uint32_t>(bytes.data() + at),
@@ -199,18 +198,18 @@ std::uint64_t record_class_result(std::string_view label, const Result<std::uint
   return 0;
 }
 
-Result<LayoutScanResult> scan_layout(game_identity::AttachedGame& game) {
+Result<LayoutScanResult> scan_layout(AttachedGame& game) {
   const BuildRestore restore(game);
-  game.build.addresses = game_identity::ModuleAddresses{};
+  game.build.addresses = ModuleAddresses{};
   LayoutScanResult result;
   Notes& notes = result.notes;
-  const std::vector<const game_identity::RecordedBuild*> builds =
+  const std::vector<const RecordedBuild*> builds =
       game_identity::recorded_builds_for(game.build.release(), game.build.store);
 
-  const auto sections = address_map::read_module_headers(game);
+  const auto sections = read_module_headers(game);
   if (!sections) return fail(fmt::format("PE section walk failed: {}", sections.error()));
 
-  const address_map::PairScan pairs = address_map::walk_writable_sections(game, *sections);
+  const PairScan pairs = walk_writable_sections(game, *sections);
   notes.push_back(fmt::format(
       "writable sections: {} pointer pairs, {} passed the vtable prefilter, {} unreadable pages",
       pairs.pairs_offered, pairs.candidates.size(), pairs.unreadable_pieces));
@@ -223,8 +222,8 @@ Result<LayoutScanResult> scan_layout(game_identity::AttachedGame& game) {
     game.build.addresses.rva_humans_data = location;
     game.build.addresses.rva_humans_end = location + 8;
     if (!check_players_candidate(game, humans, notes)) continue;
-    for (const game_identity::RecordedBuild* r : builds) {
-      const game_identity::ModuleAddresses& a = r->addresses;
+    for (const RecordedBuild* r : builds) {
+      const ModuleAddresses& a = r->addresses;
       if (!adjacent_bounds(a)) {
         notes.push_back(fmt::format("{}: unsupported non-adjacent array bounds", r->name));
         continue;
@@ -274,16 +273,16 @@ Result<LayoutScanResult> scan_layout(game_identity::AttachedGame& game) {
                               clubs->location));
 
   std::uint64_t stadium = 0;
-  const game_identity::ModuleAddresses& b = best->build->addresses;
+  const ModuleAddresses& b = best->build->addresses;
   if (b.rva_humans_data != 0 && b.rva_stadium_base != 0) {
     const auto at = shifted(humans_location, b.rva_humans_data, b.rva_stadium_base);
-    if (at && *at != 0 && address_map::module_range(game, *at, 8)) stadium = *at;
+    if (at && *at != 0 && module_range(game, *at, 8)) stadium = *at;
   }
   notes.push_back(stadium != 0 ? fmt::format("stadium derived, unchecked: gp+0x{:X}", stadium)
                                : std::string("stadium not derived from recorded offsets"));
 
-  game_identity::ModuleAddresses& installed = game.build.addresses;
-  installed = game_identity::ModuleAddresses{};
+  ModuleAddresses& installed = game.build.addresses;
+  installed = ModuleAddresses{};
   installed.rva_humans_data = humans_location;
   installed.rva_humans_end = humans_location + 8;
   installed.rva_staff_data = staff->location;
@@ -292,27 +291,27 @@ Result<LayoutScanResult> scan_layout(game_identity::AttachedGame& game) {
   installed.rva_clubs_end = clubs->location + 8;
   installed.rva_stadium_base = stadium;
 
-  const auto any_build_has = [&builds](std::uint64_t game_identity::ModuleAddresses::*field) {
+  const auto any_build_has = [&builds](std::uint64_t ModuleAddresses::*field) {
     return std::any_of(builds.begin(), builds.end(),
-                       [field](const game_identity::RecordedBuild* r) { return r->addresses.*field != 0; });
+                       [field](const RecordedBuild* r) { return r->addresses.*field != 0; });
   };
   std::uint64_t player_coach = 0;
   std::uint64_t human_manager = 0;
   std::uint64_t finance = 0;
-  if (any_build_has(&game_identity::ModuleAddresses::player_coach_vtable_rva)) {
+  if (any_build_has(&ModuleAddresses::player_coach_vtable_rva)) {
     player_coach =
         record_class_result("player-coach class",
                             find_person_class(game, best->humans.begin, best->humans.count,
                                               PersonClassKind::PlayerCoach, notes),
                             notes, result.missing);
   }
-  if (any_build_has(&game_identity::ModuleAddresses::human_manager_vtable_rva)) {
+  if (any_build_has(&ModuleAddresses::human_manager_vtable_rva)) {
     human_manager = record_class_result(
         "human-manager class",
         find_person_class(game, staff->begin, staff->count, PersonClassKind::HumanManager, notes),
         notes, result.missing);
   }
-  if (any_build_has(&game_identity::ModuleAddresses::full_finance_vtable_rva)) {
+  if (any_build_has(&ModuleAddresses::full_finance_vtable_rva)) {
     finance = record_class_result("finance class",
                                   find_finance_class(game, clubs->begin, clubs->count, notes),
                                   notes, result.missing);
@@ -320,7 +319,7 @@ Result<LayoutScanResult> scan_layout(game_identity::AttachedGame& game) {
 
   const std::uint64_t date = find_date_word(game, builds, humans_location, notes);
 
-  result.addresses = game_identity::ModuleAddresses{
+  result.addresses = ModuleAddresses{
       .rva_humans_data = humans_location,
       .rva_humans_end = humans_location + 8,
       .rva_staff_data = staff->location,

@@ -34,7 +34,7 @@ struct ScanCluster {
   ArrayVerdict staff;
   ArrayVerdict clubs;
   const game_identity::RecordedBuild* build = nullptr;
-  address_map::ArrayCandidate humans;
+  ArrayCandidate humans;
 };
 
 struct LayoutScanResult {

@@ -15,8 +15,8 @@ namespace {
 using game_identity::AttachedGame;
 using game_identity::LayoutCheck;
 
-bool all_ok(const std::vector<game_identity::LayoutCheck>& checks) {
-  return std::all_of(checks.begin(), checks.end(), [](const game_identity::LayoutCheck& c) { return c.ok; });
+bool all_ok(const std::vector<LayoutCheck>& checks) {
+  return std::all_of(checks.begin(), checks.end(), [](const LayoutCheck& c) { return c.ok; });
 }
 
 // The name the installed map goes by: its recorded build's, unless a scan found it.
@@ -28,11 +28,11 @@ std::string map_name(const game_identity::GameBuild& build) {
   return "scanned";
 }
 
-std::string attempt_line(std::string_view name, const std::vector<game_identity::LayoutCheck>& checks) {
-  return fmt::format("{}: {}", name, address_map::validation_summary(checks));
+std::string attempt_line(std::string_view name, const std::vector<LayoutCheck>& checks) {
+  return fmt::format("{}: {}", name, validation_summary(checks));
 }
 
-void install(game_identity::AttachedGame& game, const game_identity::RecordedBuild& build) {
+void install(AttachedGame& game, const game_identity::RecordedBuild& build) {
   game.build.addresses = build.addresses;
   game.build.recorded = &build;
   game.build.recognition =
@@ -41,14 +41,14 @@ void install(game_identity::AttachedGame& game, const game_identity::RecordedBui
 
 }  // namespace
 
-Result<std::optional<std::string>> validate_layout(game_identity::AttachedGame& game, const SleepFn& sleep,
+Result<std::optional<std::string>> validate_layout(AttachedGame& game, const SleepFn& sleep,
                                                    const LayoutRecordReaders& readers) {
-  std::vector<game_identity::LayoutCheck> checks = run_layout_checks(game, readers);
+  std::vector<LayoutCheck> checks = run_layout_checks(game, readers);
   const bool passed = all_ok(checks);
-  const std::string summary = address_map::validation_summary(checks);
+  const std::string summary = validation_summary(checks);
   std::string first_failing;
   if (const auto it = std::find_if(checks.begin(), checks.end(),
-                                   [](const game_identity::LayoutCheck& c) { return !c.ok; });
+                                   [](const LayoutCheck& c) { return !c.ok; });
       it != checks.end()) {
     first_failing = std::string(it->name);
   }
@@ -73,12 +73,12 @@ Result<std::optional<std::string>> validate_layout(game_identity::AttachedGame& 
          game_identity::recorded_builds_for(entry->game, game.build.store)) {
       if (fallback == entry) continue;
       install(game, *fallback);
-      const auto first = address_map::quick_check_arrays(game);
+      const auto first = quick_check_arrays(game);
       if (!first) continue;
       sleep(kFallbackSettle);
-      const auto second = address_map::quick_check_arrays(game);
+      const auto second = quick_check_arrays(game);
       if (!second || *second != *first) continue;
-      std::vector<game_identity::LayoutCheck> again = run_layout_checks(game, readers);
+      std::vector<LayoutCheck> again = run_layout_checks(game, readers);
       lines.push_back(attempt_line(fallback->name, again));
       const bool fallback_passed = all_ok(again);
       game.last_validation = std::move(again);

@@ -17,15 +17,16 @@ Result<void> check_module_word(const game_identity::AttachedGame& game, std::uin
 
 }  // namespace
 
-Result<process::PointerArray> read_module_array(const game_identity::AttachedGame& game, std::uint64_t data_rva,
-                                       std::uint64_t end_rva) {
+Result<process::PointerArray> read_module_array(const game_identity::AttachedGame& game,
+                                                std::uint64_t data_rva, std::uint64_t end_rva) {
   if (auto ok = check_module_word(game, data_rva); !ok) return fail(std::move(ok.error()));
   if (auto ok = check_module_word(game, end_rva); !ok) return fail(std::move(ok.error()));
   return process::read_pointer_array(game, data_rva, end_rva);
 }
 
-Result<std::uint64_t> read_array_element(const game_identity::AttachedGame& game, std::uint64_t begin,
-                                         std::uint64_t index, std::uint64_t span) {
+Result<std::uint64_t> read_array_element(const game_identity::AttachedGame& game,
+                                         std::uint64_t begin, std::uint64_t index,
+                                         std::uint64_t span) {
   if (index >= (std::uint64_t{1} << 61)) return fail("array index overflow");
   const std::uint64_t offset = index * 8;
   if (begin > kU64Max - offset) return fail("array address overflow");
@@ -34,7 +35,8 @@ Result<std::uint64_t> read_array_element(const game_identity::AttachedGame& game
   auto value = process::read_u64(game, slot);
   if (!value) return fail(std::move(value.error()));
   if (span == 0 || *value > kU64Max - (span - 1)) return fail("invalid memory range");
-  if (!process::is_plausible_pointer(*value) || !process::is_plausible_pointer(*value + (span - 1))) {
+  if (!process::is_plausible_pointer(*value) ||
+      !process::is_plausible_pointer(*value + (span - 1))) {
     return fail("invalid memory range");
   }
   return *value;
@@ -48,7 +50,8 @@ std::optional<ArrayCounts> quick_check_arrays(const game_identity::AttachedGame&
   if (!staff) return std::nullopt;
   const auto clubs = read_module_array(game, a.rva_clubs_data, a.rva_clubs_end);
   if (!clubs) return std::nullopt;
-  if (!process::is_plausible_pointer(humans->begin) || !process::is_plausible_pointer(staff->begin) ||
+  if (!process::is_plausible_pointer(humans->begin) ||
+      !process::is_plausible_pointer(staff->begin) ||
       !process::is_plausible_pointer(clubs->begin)) {
     return std::nullopt;
   }

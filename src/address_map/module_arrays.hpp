@@ -13,15 +13,16 @@ namespace velquor::address_map {
 
 // The game vector whose begin and end words lie at module base + data_rva and + end_rva. Errors:
 // "module address overflow", "invalid memory range", or read_pointer_array's own text.
-Result<process::PointerArray> read_module_array(const game_identity::AttachedGame& game, std::uint64_t data_rva,
-                                       std::uint64_t end_rva);
+Result<process::PointerArray> read_module_array(const game_identity::AttachedGame& game,
+                                                std::uint64_t data_rva, std::uint64_t end_rva);
 
 // Element `index` of the pointer array at `begin`, accepted only when the `span` bytes the caller
 // will read from it lie in user space (span 1 for a mere liveness test, a record size for a
 // record). Errors: "array index overflow", "array address overflow", "invalid memory range", or
 // the read's own text.
-Result<std::uint64_t> read_array_element(const game_identity::AttachedGame& game, std::uint64_t begin,
-                                         std::uint64_t index, std::uint64_t span);
+Result<std::uint64_t> read_array_element(const game_identity::AttachedGame& game,
+                                         std::uint64_t begin, std::uint64_t index,
+                                         std::uint64_t span);
 
 // Element counts of the three arrays that passed the quick check.
 struct ArrayCounts {

@@ -104,7 +104,8 @@ struct Reply {
     std::vector<game_identity::AttachCandidate> candidates;
   };
   struct ProcessList {
-    std::optional<std::vector<game_identity::AttachCandidate>> candidates;  // none: the listing failed
+    std::optional<std::vector<game_identity::AttachCandidate>>
+        candidates;  // none: the listing failed
   };
   struct SaveUnloaded {
     std::uint32_t pid = 0;

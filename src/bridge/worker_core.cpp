@@ -43,7 +43,8 @@ void write_stderr_line(std::string_view text) {
   std::fflush(stderr);
 }
 
-Result<SharedSearchLists> build_real_lists(const game_identity::AttachedGame& game, const SaveProbe& save,
+Result<SharedSearchLists> build_real_lists(const game_identity::AttachedGame& game,
+                                           const SaveProbe& save,
                                            const search_lists::ProgressSink& progress) {
   return search_lists::build_search_lists(game, save.arrays(), progress);
 }

@@ -49,8 +49,8 @@ struct SubRecord {
   std::optional<Bytes> image;
 };
 
-SubRecord read_sub_record(const game_identity::AttachedGame& game, std::optional<std::uint64_t> address,
-                          std::uint64_t size) {
+SubRecord read_sub_record(const game_identity::AttachedGame& game,
+                          std::optional<std::uint64_t> address, std::uint64_t size) {
   // Only a span that lies in user space is read.
   if (!address || !person::is_plausible_span(*address, size)) return {};
   auto bytes = process::read_memory(game.process, *address, size);
@@ -58,8 +58,9 @@ SubRecord read_sub_record(const game_identity::AttachedGame& game, std::optional
   return SubRecord{address, std::move(*bytes)};
 }
 
-SubRecord read_relation(const game_identity::AttachedGame& game, const fields::ReleaseSchema& schema,
-                        std::optional<std::uint64_t> address, std::string_view name) {
+SubRecord read_relation(const game_identity::AttachedGame& game,
+                        const fields::ReleaseSchema& schema, std::optional<std::uint64_t> address,
+                        std::string_view name) {
   const fields::RelationDef* def = first_relation(schema.club_relations, name);
   if (def == nullptr) return {};
   return read_sub_record(game, address, def->size);
@@ -84,8 +85,8 @@ Result<const fields::FieldDef*> own_field(const fields::ReleaseSchema& schema,
 
 }  // namespace
 
-Result<ClubProfile> load_club_profile(const game_identity::AttachedGame& game, std::uint64_t address,
-                                      std::uint64_t index) {
+Result<ClubProfile> load_club_profile(const game_identity::AttachedGame& game,
+                                      std::uint64_t address, std::uint64_t index) {
   const fields::ReleaseSchema* schema = person::schema_of(game);
   if (schema == nullptr) return fail("no release schema for the attached game");
   const auto uid_def = own_field(*schema, "c_uid");

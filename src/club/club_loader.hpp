@@ -12,7 +12,7 @@
 
 namespace velquor::club {
 
-Result<ClubProfile> load_club_profile(const game_identity::AttachedGame& game, std::uint64_t address,
-                                      std::uint64_t index);
+Result<ClubProfile> load_club_profile(const game_identity::AttachedGame& game,
+                                      std::uint64_t address, std::uint64_t index);
 
 }  // namespace velquor::club

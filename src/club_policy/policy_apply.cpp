@@ -26,7 +26,8 @@ std::string write_result_debug(const Result<void>& written) {
 
 }  // namespace
 
-Result<void> revalidate_witnesses(const PolicyGuard& guard, const game_identity::AttachedGame& session,
+Result<void> revalidate_witnesses(const PolicyGuard& guard,
+                                  const game_identity::AttachedGame& session,
                                   std::uint8_t policy_byte) {
   for (std::size_t i = 0; i < guard.witnesses.size(); ++i) {
     const PolicyWitness& witness = guard.witnesses[i];
@@ -52,7 +53,8 @@ Result<void> revalidate_witnesses(const PolicyGuard& guard, const game_identity:
   return {};
 }
 
-PolicyOutcome apply_policy_byte(const PolicyGuard& guard, const game_identity::AttachedGame& session,
+PolicyOutcome apply_policy_byte(const PolicyGuard& guard,
+                                const game_identity::AttachedGame& session,
                                 std::uint64_t policy_session, std::uint64_t address,
                                 ByteView expected, ByteView data) {
   // Same build and module file as at the preview: the file is hashed again.

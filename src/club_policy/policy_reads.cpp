@@ -32,7 +32,8 @@ Result<PolicyDefinition> policy_support_gate(const game_identity::AttachedGame& 
   // Hashed at every call: a module file replaced on disk must be noticed at the next step.
   auto fingerprint = game_identity::module_fingerprint_of(session.module_path);
   if (!fingerprint) return fail(std::move(fingerprint.error()));
-  const game_identity::RecordedBuild* supported = game_identity::recorded_build_named(kPolicyBuildName);
+  const game_identity::RecordedBuild* supported =
+      game_identity::recorded_build_named(kPolicyBuildName);
   const game_identity::GameBuild& build = session.build;
   // The row itself, not a row of that name: only the table's own entry carries its schema.
   const bool same_build = supported != nullptr && build.recorded == supported;
@@ -44,8 +45,8 @@ Result<PolicyDefinition> policy_support_gate(const game_identity::AttachedGame& 
   return kFm27SteamPolicy;
 }
 
-Result<Bytes> policy_read_callback(const game_identity::AttachedGame& session, std::uint64_t address,
-                                   std::uint64_t length) {
+Result<Bytes> policy_read_callback(const game_identity::AttachedGame& session,
+                                   std::uint64_t address, std::uint64_t length) {
   return process::read_memory(session.process, address, length);
 }
 

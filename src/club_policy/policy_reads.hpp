@@ -94,8 +94,8 @@ using PolicyReader = std::function<Result<Bytes>(const game_identity::AttachedGa
                                                  std::uint64_t address, std::uint64_t length)>;
 
 // read_memory through the session's process handle.
-Result<Bytes> policy_read_callback(const game_identity::AttachedGame& session, std::uint64_t address,
-                                   std::uint64_t length);
+Result<Bytes> policy_read_callback(const game_identity::AttachedGame& session,
+                                   std::uint64_t address, std::uint64_t length);
 
 // 1..4096 bytes of a user-space range, all of them or a text.
 Result<Bytes> read_bounded(const game_identity::AttachedGame& session, const PolicyReader& reader,

@@ -99,12 +99,12 @@ std::string identity_summary(const AttachedGame& game) {
     if (!candidates.empty()) candidates += ", ";
     candidates += name;
   }
-  return fmt::format(
-      "{} {}; module hash: {}; pinned: {}; candidates: {}; chosen: {}; status: {}",
-      release_label(game.release), store_label(game.store),
-      game.module_fingerprint ? fmt::format("0x{:016X}", *game.module_fingerprint)
-                              : std::string("unavailable"),
-      game.pinned, candidates, game.chosen.value_or("none"), map_status_debug(game.status));
+  return fmt::format("{} {}; module hash: {}; pinned: {}; candidates: {}; chosen: {}; status: {}",
+                     release_label(game.release), store_label(game.store),
+                     game.module_fingerprint ? fmt::format("0x{:016X}", *game.module_fingerprint)
+                                             : std::string("unavailable"),
+                     game.pinned, candidates, game.chosen.value_or("none"),
+                     map_status_debug(game.status));
 }
 
 void release_attached_game(AttachedGame&& game) {

@@ -16,7 +16,8 @@ namespace velquor::game_identity {
 // Opens the process, detects its build, proves the game module readable, fingerprints its file
 // and pins or starts provisionally; the summary goes to the log. Every error after the process
 // was opened closes the handle before it is returned.
-Result<AttachedGame> attach_game(std::uint32_t pid, process::ProcessApi& api = process::default_process_api(),
+Result<AttachedGame> attach_game(std::uint32_t pid,
+                                 process::ProcessApi& api = process::default_process_api(),
                                  DetectionLog& log = process_detection_log());
 
 // "FM27 Game Pass; module hash: 0x...; pinned: true; candidates: ...; chosen: ...; status: ...":

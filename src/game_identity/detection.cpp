@@ -245,7 +245,8 @@ Result<std::optional<GameRelease>> release_from_product_names(
   return found;
 }
 
-Result<GameBuild> detect_game_build(std::uint32_t pid, process::ProcessApi& api, DetectionLog& log) {
+Result<GameBuild> detect_game_build(std::uint32_t pid, process::ProcessApi& api,
+                                    DetectionLog& log) {
   DetectionReport report;
   auto build = detect(pid, api, report);
   if (!build) report += fmt::format("result: {}\n", build.error());
@@ -254,7 +255,8 @@ Result<GameBuild> detect_game_build(std::uint32_t pid, process::ProcessApi& api,
   return build;
 }
 
-Result<std::vector<AttachCandidate>> find_game_processes(process::ProcessApi& api, DetectionLog& log) {
+Result<std::vector<AttachCandidate>> find_game_processes(process::ProcessApi& api,
+                                                         DetectionLog& log) {
   auto pids = process::list_processes_by_name(api, kGameExe);
   if (!pids) return fail(std::move(pids.error()));
   if (pids->empty()) return fail("O fm.exe não está aberto");

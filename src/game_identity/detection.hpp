@@ -30,11 +30,13 @@ using DetectionReport = std::string;
 // Every running fm.exe that detection can identify, in process-ID order. When none can be, the
 // error lists each failure ("pid N: ...") separated by a blank line.
 Result<std::vector<AttachCandidate>> find_game_processes(
-    process::ProcessApi& api = process::default_process_api(), DetectionLog& log = process_detection_log());
+    process::ProcessApi& api = process::default_process_api(),
+    DetectionLog& log = process_detection_log());
 
 // The build of one process. Writes its report to the log, also on failure; an error text is
 // followed by a line feed and the whole report.
-Result<GameBuild> detect_game_build(std::uint32_t pid, process::ProcessApi& api = process::default_process_api(),
+Result<GameBuild> detect_game_build(std::uint32_t pid,
+                                    process::ProcessApi& api = process::default_process_api(),
                                     DetectionLog& log = process_detection_log());
 
 // The release the version resource's product names name; none when no name is a Football

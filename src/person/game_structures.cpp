@@ -26,7 +26,8 @@ std::optional<std::string> utf8_text(ByteView bytes) {
 }
 
 // A 64-bit word at `address`, only when all 8 bytes lie in the plausible range.
-std::optional<std::uint64_t> read_word(const game_identity::AttachedGame& game, std::uint64_t address) {
+std::optional<std::uint64_t> read_word(const game_identity::AttachedGame& game,
+                                       std::uint64_t address) {
   if (!is_plausible_span(address, 8)) return std::nullopt;
   auto value = process::read_u64(game, address);
   if (!value) return std::nullopt;
@@ -54,8 +55,8 @@ const fields::ReleaseSchema* schema_of(const game_identity::AttachedGame& game) 
   return game.build.recorded->schema;
 }
 
-std::optional<Bytes> read_exact_bytes(const game_identity::AttachedGame& game, std::uint64_t address,
-                                      std::uint64_t length) {
+std::optional<Bytes> read_exact_bytes(const game_identity::AttachedGame& game,
+                                      std::uint64_t address, std::uint64_t length) {
   auto bytes = process::read_memory(game.process, address, length);
   if (!bytes || bytes->size() != length) return std::nullopt;
   return std::move(*bytes);
@@ -67,9 +68,9 @@ ExactRead exact_reader(const game_identity::AttachedGame& game) {
   };
 }
 
-std::optional<VectorBytes> read_game_vector(const game_identity::AttachedGame& game, std::uint64_t base,
-                                            std::uint64_t offset, std::uint64_t element_size,
-                                            std::uint64_t max_count) {
+std::optional<VectorBytes> read_game_vector(const game_identity::AttachedGame& game,
+                                            std::uint64_t base, std::uint64_t offset,
+                                            std::uint64_t element_size, std::uint64_t max_count) {
   if (!is_plausible_address(base)) return std::nullopt;
   const auto at = checked_add(base, offset);
   if (!at || !is_plausible_span(*at, kVectorBytes)) return std::nullopt;
@@ -122,8 +123,8 @@ std::optional<std::vector<std::uint64_t>> read_pointer_list(const game_identity:
   return out;
 }
 
-std::optional<std::string> read_pointed_text(const game_identity::AttachedGame& game, std::uint64_t base,
-                                             std::uint64_t offset) {
+std::optional<std::string> read_pointed_text(const game_identity::AttachedGame& game,
+                                             std::uint64_t base, std::uint64_t offset) {
   if (!is_plausible_address(base)) return std::nullopt;
   const auto slot = checked_add(base, offset);
   if (!slot) return std::nullopt;
@@ -182,9 +183,8 @@ std::uint64_t translate_player_offset(const fields::ReleaseSchema& schema, std::
   return offset < schema.player_coach_insert_offset ? offset : offset + extra;
 }
 
-person::OffsetMapping player_offset_mapping(const fields::ReleaseSchema& schema,
-                                            std::uint64_t extra) {
-  if (extra == 0) return person::identity_offset;
+OffsetMapping player_offset_mapping(const fields::ReleaseSchema& schema, std::uint64_t extra) {
+  if (extra == 0) return identity_offset;
   return [&schema, extra](std::uint64_t offset) {
     return translate_player_offset(schema, offset, extra);
   };

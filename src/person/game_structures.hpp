@@ -45,8 +45,8 @@ std::optional<std::uint64_t> checked_add(std::uint64_t a, std::uint64_t b);
 using ExactRead = std::function<std::optional<Bytes>(std::uint64_t address, std::uint64_t length)>;
 
 // One read_memory of exactly `length` bytes; nothing on any error.
-std::optional<Bytes> read_exact_bytes(const game_identity::AttachedGame& game, std::uint64_t address,
-                                      std::uint64_t length);
+std::optional<Bytes> read_exact_bytes(const game_identity::AttachedGame& game,
+                                      std::uint64_t address, std::uint64_t length);
 // read_exact_bytes on `game` as a callback; the game must outlive it.
 ExactRead exact_reader(const game_identity::AttachedGame& game);
 
@@ -69,9 +69,9 @@ struct VectorBytes {
 };
 
 // The 24-byte game vector (begin, end, capacity end) stored at base + offset.
-std::optional<VectorBytes> read_game_vector(const game_identity::AttachedGame& game, std::uint64_t base,
-                                            std::uint64_t offset, std::uint64_t element_size,
-                                            std::uint64_t max_count);
+std::optional<VectorBytes> read_game_vector(const game_identity::AttachedGame& game,
+                                            std::uint64_t base, std::uint64_t offset,
+                                            std::uint64_t element_size, std::uint64_t max_count);
 
 // The 16-byte pointer list (begin, end) at `address`: the element addresses begin + i x stride
 // (not their contents), at most 64 of them. `stride` must not be 0.
@@ -80,8 +80,8 @@ std::optional<std::vector<std::uint64_t>> read_pointer_list(const game_identity:
                                                             std::uint64_t stride);
 
 // The game string pointed to by the 64-bit word at base + offset (length 1..256).
-std::optional<std::string> read_pointed_text(const game_identity::AttachedGame& game, std::uint64_t base,
-                                             std::uint64_t offset);
+std::optional<std::string> read_pointed_text(const game_identity::AttachedGame& game,
+                                             std::uint64_t base, std::uint64_t offset);
 
 // The same text with exact reads only: 8 bytes of pointer, 4 of length, then exactly the text.
 std::optional<std::string> read_pointed_text_exact(const ExactRead& read, std::uint64_t object,
@@ -101,8 +101,7 @@ std::uint64_t player_coach_extra(const game_identity::AttachedGame& game, std::u
 std::uint64_t translate_player_offset(const fields::ReleaseSchema& schema, std::uint64_t offset,
                                       std::uint64_t extra);
 // translate_player_offset as the offset mapping of the chain readers.
-person::OffsetMapping player_offset_mapping(const fields::ReleaseSchema& schema,
-                                            std::uint64_t extra);
+OffsetMapping player_offset_mapping(const fields::ReleaseSchema& schema, std::uint64_t extra);
 
 // The schema's human-manager block size when the object is of the human-manager class, else 0.
 std::uint64_t human_manager_block(const game_identity::AttachedGame& game, std::uint64_t object);

@@ -25,7 +25,8 @@ const fields::ReleaseSchema* schema_of(const game_identity::AttachedGame& game) 
   return game.build.recorded->schema;
 }
 
-const fields::RelationDef* first_named(std::span<const fields::RelationDef> relations, std::string_view name) {
+const fields::RelationDef* first_named(std::span<const fields::RelationDef> relations,
+                                       std::string_view name) {
   for (const fields::RelationDef& r : relations) {
     if (r.name == name) return &r;
   }
@@ -78,7 +79,8 @@ std::optional<std::string> read_text_by_key(const game_identity::AttachedGame& g
   const fields::ReleaseSchema* schema = schema_of(game);
   if (schema == nullptr) return std::nullopt;
   const fields::FieldDef* def = fields::find_field(*schema, key);
-  if (def == nullptr || def->location != fields::FieldLocation::Relation || def->kind != fields::ValueKind::Text) {
+  if (def == nullptr || def->location != fields::FieldLocation::Relation ||
+      def->kind != fields::ValueKind::Text) {
     return std::nullopt;
   }
   const auto sub = resolve_field_address(game, record_address, def->relation, relations, mapping);

@@ -43,7 +43,6 @@ std::optional<std::uint64_t> resolve_relation(const game_identity::AttachedGame&
 
 // 32 bits at a club field, whatever its catalogue kind.
 std::optional<std::uint32_t> read_game_u32_by_key(const game_identity::AttachedGame& game,
-                                                  std::uint64_t club_address,
-                                                  std::string_view key);
+                                                  std::uint64_t club_address, std::string_view key);
 
 }  // namespace velquor::person

@@ -17,7 +17,7 @@ struct Skill {
 };
 
 std::optional<std::uint64_t> word_at(const game_identity::AttachedGame& game,
-                                            std::uint64_t address) {
+                                     std::uint64_t address) {
   const auto value = process::read_u64(game, address);
   if (!value) return std::nullopt;
   return *value;
@@ -51,8 +51,8 @@ const fields::CodeLabel* level_label(const fields::StaffDetailsLayout& layout,
 
 }  // namespace
 
-std::optional<std::vector<LanguageEntry>> read_person_languages(const game_identity::AttachedGame& game,
-                                                                std::uint64_t person) {
+std::optional<std::vector<LanguageEntry>> read_person_languages(
+    const game_identity::AttachedGame& game, std::uint64_t person) {
   const fields::ReleaseSchema* schema = schema_of(game);
   if (schema == nullptr || schema->staff_details == nullptr) return std::nullopt;
   const fields::StaffDetailsLayout& layout = *schema->staff_details;

@@ -56,8 +56,8 @@ std::uint64_t image_pointer(const fields::ReleaseSchema& schema, ByteView image,
 }
 
 // The 64-bit word at record + the translated offset, when its 8 bytes lie in user space.
-std::optional<std::uint64_t> holder_word(const game_identity::AttachedGame& game, std::uint64_t record,
-                                         std::uint64_t offset) {
+std::optional<std::uint64_t> holder_word(const game_identity::AttachedGame& game,
+                                         std::uint64_t record, std::uint64_t offset) {
   const auto slot = checked_add(record, offset);
   if (!slot || !is_plausible_span(*slot, 8)) return std::nullopt;
   const auto value = process::read_u64(game, *slot);
@@ -203,9 +203,9 @@ std::optional<std::vector<ContractBonusEntry>> read_bonuses(
       });
 }
 
-Lists read_detail_lists(const game_identity::AttachedGame& game, const fields::ReleaseSchema& schema,
-                        std::uint64_t record, std::uint64_t extra,
-                        std::optional<std::uint64_t> contract) {
+Lists read_detail_lists(const game_identity::AttachedGame& game,
+                        const fields::ReleaseSchema& schema, std::uint64_t record,
+                        std::uint64_t extra, std::optional<std::uint64_t> contract) {
   Lists lists;
   if (schema.player_details == nullptr) return lists;  // all four NotMapped
   const fields::PlayerDetailsLayout& layout = *schema.player_details;
@@ -252,7 +252,8 @@ ProfileDate read_profile_date(const game_identity::AttachedGame& game) {
 
 }  // namespace
 
-std::optional<std::string> read_player_names(const game_identity::AttachedGame& game, ByteView image) {
+std::optional<std::string> read_player_names(const game_identity::AttachedGame& game,
+                                             ByteView image) {
   const fields::ReleaseSchema* schema = person::schema_of(game);
   if (schema == nullptr) return std::nullopt;
   auto name_text = [&](std::string_view key) {

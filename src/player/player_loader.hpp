@@ -32,7 +32,7 @@ Result<PlayerRecordImage> read_player_record(const game_identity::AttachedGame& 
 
 // The display name from the name fields of a plain-layout image: the common name, else first and
 // last name, else the short form of the full-name strings.
-std::optional<std::string> read_player_names(const game_identity::AttachedGame& game, ByteView image);
-
+std::optional<std::string> read_player_names(const game_identity::AttachedGame& game,
+                                             ByteView image);
 
 }  // namespace velquor::player

@@ -769,8 +769,8 @@ std::optional<std::vector<std::uint64_t>> club_sample(const game_identity::Attac
   return sample;
 }
 
-Result<SharedSearchLists> build_lists(const game_identity::AttachedGame& game, const SaveArrays& arrays,
-                                      const ProgressSink& progress) {
+Result<SharedSearchLists> build_lists(const game_identity::AttachedGame& game,
+                                      const SaveArrays& arrays, const ProgressSink& progress) {
   const fields::ReleaseSchema* schema = person::schema_of(game);
   if (schema == nullptr) return fail("no release schema for the attached game");
   auto fields = look_up_fields(*schema);

@@ -132,15 +132,16 @@ Result<PlainStaffRecord> read_plain_staff_record(const game_identity::AttachedGa
   return PlainStaffRecord{std::move(*record), block};
 }
 
-Result<StaffRecord> read_staff_record(const game_identity::AttachedGame& game, std::uint64_t address,
-                                      std::uint64_t index) {
+Result<StaffRecord> read_staff_record(const game_identity::AttachedGame& game,
+                                      std::uint64_t address, std::uint64_t index) {
   auto plain = read_plain_staff_record(game, address);
   if (!plain) return fail(std::move(plain.error()));
   return StaffRecord{std::move(plain->record), game.build, address, index,
                      plain->human_manager_block};
 }
 
-std::optional<std::string> staff_display_name(const game_identity::AttachedGame& game, ByteView record) {
+std::optional<std::string> staff_display_name(const game_identity::AttachedGame& game,
+                                              ByteView record) {
   const fields::ReleaseSchema* schema = person::schema_of(game);
   if (schema == nullptr) return std::nullopt;
   auto name_text = [&](std::string_view key) {
@@ -158,8 +159,8 @@ std::optional<std::string> staff_display_name(const game_identity::AttachedGame&
   return last;
 }
 
-Result<StaffProfile> load_staff_profile(const game_identity::AttachedGame& game, std::uint64_t address,
-                                        std::uint64_t index) {
+Result<StaffProfile> load_staff_profile(const game_identity::AttachedGame& game,
+                                        std::uint64_t address, std::uint64_t index) {
   const fields::ReleaseSchema* schema = person::schema_of(game);
   if (schema == nullptr) return fail("no release schema for the attached game");
   auto read = read_staff_record(game, address, index);
@@ -168,7 +169,8 @@ Result<StaffProfile> load_staff_profile(const game_identity::AttachedGame& game,
                   std::move(read->record));
 }
 
-Result<StaffProfile> build_staff_profile(const game_identity::AttachedGame& game, std::uint64_t address) {
+Result<StaffProfile> build_staff_profile(const game_identity::AttachedGame& game,
+                                         std::uint64_t address) {
   const fields::ReleaseSchema* schema = person::schema_of(game);
   if (schema == nullptr) return fail("no release schema for the attached game");
   // The own manager is always a human-manager object, whatever its class word says.
@@ -208,8 +210,8 @@ Result<ManagerTestValues> manager_test_values(const game_identity::AttachedGame&
   return values;
 }
 
-bool is_human_manager_candidate(const game_identity::AttachedGame& game, const ManagerTestValues& values,
-                                std::uint64_t pointer) {
+bool is_human_manager_candidate(const game_identity::AttachedGame& game,
+                                const ManagerTestValues& values, std::uint64_t pointer) {
   if (!candidate_span(pointer, values.read_length)) return false;
   const auto bytes = person::read_exact_bytes(game, pointer, values.read_length);
   if (!bytes) return false;

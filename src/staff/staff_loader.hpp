@@ -35,15 +35,15 @@ struct StaffRecord {
 // The block is the object's own (human_manager_block); a failed read gives read_memory's text.
 Result<PlainStaffRecord> read_plain_staff_record(const game_identity::AttachedGame& game,
                                                  std::uint64_t address);
-Result<StaffRecord> read_staff_record(const game_identity::AttachedGame& game, std::uint64_t address,
-                                      std::uint64_t index);
+Result<StaffRecord> read_staff_record(const game_identity::AttachedGame& game,
+                                      std::uint64_t address, std::uint64_t index);
 
 // The common name, else "first last", else the short form of s_name, else first or last alone.
-std::optional<std::string> staff_display_name(const game_identity::AttachedGame& game, ByteView record);
+std::optional<std::string> staff_display_name(const game_identity::AttachedGame& game,
+                                              ByteView record);
 
-
-Result<StaffProfile> load_staff_profile(const game_identity::AttachedGame& game, std::uint64_t address,
-                                        std::uint64_t index);
+Result<StaffProfile> load_staff_profile(const game_identity::AttachedGame& game,
+                                        std::uint64_t address, std::uint64_t index);
 
 // --- The user's own manager -------------------------------------------------------------------
 
@@ -67,8 +67,8 @@ struct ManagerTestValues {
 Result<ManagerTestValues> manager_test_values(const game_identity::AttachedGame& game);
 
 // Whether the staff object at `pointer` looks like the user's own manager.
-bool is_human_manager_candidate(const game_identity::AttachedGame& game, const ManagerTestValues& values,
-                                std::uint64_t pointer);
+bool is_human_manager_candidate(const game_identity::AttachedGame& game,
+                                const ManagerTestValues& values, std::uint64_t pointer);
 
 // Staff records passing the candidate test, last array element first: the first one, or up to
 // six. Errors: the staff array's read text, "empty staff array", "no valid human manager found in
@@ -77,7 +77,8 @@ Result<std::vector<std::uint64_t>> find_human_managers(const game_identity::Atta
                                                        ManagerSearch mode);
 
 // The profile of an object known to be a human manager: read with the full block, index 0.
-Result<StaffProfile> build_staff_profile(const game_identity::AttachedGame& game, std::uint64_t address);
+Result<StaffProfile> build_staff_profile(const game_identity::AttachedGame& game,
+                                         std::uint64_t address);
 
 // The user's own manager: the first candidate, unless it has no club and a later one has.
 Result<StaffProfile> load_human_manager(const game_identity::AttachedGame& game);

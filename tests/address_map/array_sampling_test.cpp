@@ -20,7 +20,6 @@ namespace {
 
 using fixture::FakeProcessApi;
 using fixture::scan::ScanSave;
-using address_map::ArrayCandidate;
 using game_identity::GameRelease;
 using Strings = std::vector<std::string>;
 
@@ -29,7 +28,7 @@ constexpr std::uint64_t kBase = fixture::kDefaultModuleBase;
 class SamplingTest : public ::testing::Test {
  protected:
   SamplingTest() {
-    fixture::scan::ScanSaveSpec spec = fixture::scan::patched_spec(game_identity::GameRelease::Fm27);
+    fixture::scan::ScanSaveSpec spec = fixture::scan::patched_spec(GameRelease::Fm27);
     spec.player_coach_every = 0;
     spec.human_manager = false;
     spec.clubs = 200;
@@ -207,7 +206,7 @@ TEST_F(SamplingTest, PlayerSample) {
   attach();
   const auto sample = sample_player(game, save.human_objects[4], 4);
   ASSERT_TRUE(sample.has_value());
-  EXPECT_EQ(sample->identity, (address_map::IdentitySample{"Ana Silva", 5u, 1994u}));
+  EXPECT_EQ(sample->identity, (IdentitySample{"Ana Silva", 5u, 1994u}));
   EXPECT_EQ(sample->ca, 120u);
   EXPECT_EQ(sample->pa, 150u);
   EXPECT_FALSE(sample_player(game, 0x10000, 0).has_value());

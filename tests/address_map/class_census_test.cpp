@@ -75,7 +75,7 @@ TEST(MoneyWord, Plausibility) {
 class CensusTest : public ::testing::Test {
  protected:
   CensusTest() {
-    fixture::scan::ScanSaveSpec spec = fixture::scan::patched_spec(game_identity::GameRelease::Fm27);
+    fixture::scan::ScanSaveSpec spec = fixture::scan::patched_spec(GameRelease::Fm27);
     spec.humans = 200;
     spec.player_coach_every = 0;
     spec.staff = 40;
@@ -162,7 +162,7 @@ TEST_F(CensusTest, TwoQualifyingFinanceClassesFail) {
 }
 
 TEST_F(CensusTest, FinanceClassBelowTheDistanceIsNeverLookedUp) {
-  fixture::scan::ScanSaveSpec spec = fixture::scan::patched_spec(game_identity::GameRelease::Fm27);
+  fixture::scan::ScanSaveSpec spec = fixture::scan::patched_spec(GameRelease::Fm27);
   spec.humans = 10;
   spec.staff = 10;
   spec.clubs = 12;
@@ -181,7 +181,7 @@ TEST_F(CensusTest, NoMoneyFieldsFailsAtOnce) {
   fields::ReleaseSchema schema = fields::fm27_schema();
   schema.club_fields = {};
   const game_identity::RecordedBuild custom{
-      "CUSTOM", {}, 0, &schema, game_identity::GameRelease::Fm27, game_identity::Storefront::Steam};
+      "CUSTOM", {}, 0, &schema, GameRelease::Fm27, game_identity::Storefront::Steam};
   game.build.recorded = &custom;
   const std::uint64_t reads = api.process(4242).reads_served();
   EXPECT_EQ(find_finance_class(game, save.clubs.begin, 40, notes).error(),
@@ -193,7 +193,7 @@ TEST_F(CensusTest, NoMoneyFieldsFailsAtOnce) {
 // A player-coach object; with `plain_identity` its block holds, at the plain offsets of the
 // identity fields, a valid identity too, so it also reads as a player unshifted.
 std::uint64_t add_coach(fixture::SaveBuilder& b, std::uint32_t uid, bool plain_identity) {
-  const auto p = fixture::scan::player_offsets(game_identity::GameRelease::Fm27);
+  const auto p = fixture::scan::player_offsets(GameRelease::Fm27);
   const std::uint64_t name = b.add_name_record("Zeca");
   fixture::Record record(p.record_size);
   record.u32(p.uid, uid)

@@ -43,18 +43,24 @@ inline PlayerLayout player_layout(game_identity::GameRelease release) {
 
 inline fixture::StaffLayout staff_layout(game_identity::GameRelease release) {
   switch (release) {
-    case game_identity::GameRelease::Fm24: return fixture::fm24_staff_layout();
-    case game_identity::GameRelease::Fm26: return fixture::fm26_staff_layout();
-    case game_identity::GameRelease::Fm27: break;
+    case game_identity::GameRelease::Fm24:
+      return fixture::fm24_staff_layout();
+    case game_identity::GameRelease::Fm26:
+      return fixture::fm26_staff_layout();
+    case game_identity::GameRelease::Fm27:
+      break;
   }
   return fixture::fm27_staff_layout();
 }
 
 inline fixture::ClubLayout club_layout(game_identity::GameRelease release) {
   switch (release) {
-    case game_identity::GameRelease::Fm24: return fixture::fm24_club_layout();
-    case game_identity::GameRelease::Fm26: return fixture::fm26_club_layout();
-    case game_identity::GameRelease::Fm27: break;
+    case game_identity::GameRelease::Fm24:
+      return fixture::fm24_club_layout();
+    case game_identity::GameRelease::Fm26:
+      return fixture::fm26_club_layout();
+    case game_identity::GameRelease::Fm27:
+      break;
   }
   return fixture::fm27_club_layout();
 }

@@ -16,7 +16,8 @@ IdentitySample person(std::string name, std::uint32_t uid, std::uint16_t year) {
 }
 
 game_identity::LayoutCheck check(std::string_view name, std::uint64_t passed, std::uint64_t sampled,
-                  std::uint8_t threshold, std::optional<std::string> detail = std::nullopt) {
+                                 std::uint8_t threshold,
+                                 std::optional<std::string> detail = std::nullopt) {
   game_identity::LayoutCheck c;
   c.name = name;
   c.passed = passed;

@@ -19,30 +19,30 @@ namespace velquor::address_map {
 namespace {
 
 using game_identity::LayoutCheck;
+using testing::date_word;
 using testing::GoodSave;
 using testing::SaveCounts;
-using testing::date_word;
 
 const game_identity::RecordedBuild& build_named(std::string_view name) {
   return *game_identity::recorded_build_named(name);
 }
 
-std::vector<game_identity::LayoutCheck> checks_of(const GoodSave& s) {
+std::vector<LayoutCheck> checks_of(const GoodSave& s) {
   fixture::FakeProcessApi api;
   const game_identity::AttachedGame game = s.save.attach_fake(api);
   return run_layout_checks(game);
 }
 
-game_identity::LayoutCheck named(const std::vector<game_identity::LayoutCheck>& checks, std::string_view name) {
-  for (const game_identity::LayoutCheck& c : checks) {
+LayoutCheck named(const std::vector<LayoutCheck>& checks, std::string_view name) {
+  for (const LayoutCheck& c : checks) {
     if (c.name == name) return c;
   }
   ADD_FAILURE() << "no check " << name;
   return {};
 }
 
-std::string summary_of(const std::vector<game_identity::LayoutCheck>& checks) {
-  return address_map::validation_summary(checks);
+std::string summary_of(const std::vector<LayoutCheck>& checks) {
+  return validation_summary(checks);
 }
 
 TEST(LayoutChecks, AGoodSaveOfEachReleasePassesEveryCheck) {
@@ -80,10 +80,10 @@ TEST(LayoutChecks, AGoodSaveOfEachReleasePassesEveryCheck) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.build);
-    const std::vector<game_identity::LayoutCheck> checks = checks_of(GoodSave(build_named(c.build)));
+    const std::vector<LayoutCheck> checks = checks_of(GoodSave(build_named(c.build)));
     ASSERT_EQ(checks.size(), 6u);
     EXPECT_EQ(summary_of(checks), c.summary);
-    for (const game_identity::LayoutCheck& check : checks) EXPECT_TRUE(check.ok) << check.name;
+    for (const LayoutCheck& check : checks) EXPECT_TRUE(check.ok) << check.name;
   }
 }
 
@@ -99,7 +99,7 @@ TEST(LayoutChecks, SamplesEvenlySpreadPositions) {
     SCOPED_TRACE(broken);
     GoodSave s(build_named("FM27_STEAM"), SaveCounts{300, 20, 20});
     s.put(s.players[broken], s.player_offsets.ca, std::uint16_t{0});
-    const game_identity::LayoutCheck players = named(checks_of(s), "players");
+    const LayoutCheck players = named(checks_of(s), "players");
     EXPECT_EQ(players.sampled, 256u);
     EXPECT_EQ(players.passed, broken == 6 ? 256u : 255u);
   }
@@ -111,7 +111,7 @@ TEST(LayoutChecks, PlayersAtTheThresholdAndOnePast) {
     GoodSave s(build_named("FM26_STEAM"), SaveCounts{20, 20, 20});
     s.put(s.players[3], s.player_offsets.pa, std::uint16_t{201});
     if (failing == 2) s.put(s.players[11], s.player_offsets.dob, date_word(1899, 12));
-    const game_identity::LayoutCheck players = named(checks_of(s), "players");
+    const LayoutCheck players = named(checks_of(s), "players");
     EXPECT_EQ(players.passed, 20 - failing);
     EXPECT_EQ(players.ok, failing == 1);
   }
@@ -145,7 +145,7 @@ TEST(LayoutChecks, UnreadablePlayersAreFailingSamplesWithTheFirstErrorAsDetail) 
   humans[2] = 0x10000;                         // not a plausible pointer
   humans[4] = 0x7FFFFFFFF000;                  // the record would run past user space
   s.save.set_humans(humans);
-  const game_identity::LayoutCheck players = named(checks_of(s), "players");
+  const LayoutCheck players = named(checks_of(s), "players");
   EXPECT_EQ(players.sampled, 20u);
   EXPECT_EQ(players.passed, 18u);
   EXPECT_EQ(players.detail, "invalid memory range");
@@ -165,7 +165,7 @@ TEST(LayoutChecks, StaffAtTheThresholdAndOnePast) {
     s.put(s.staff[0], id, std::uint32_t{0});
     // Base year 2023: born in 2025 is too late.
     if (failing == 2) s.put(s.staff[19], s.staff_offsets.dob, date_word(2025, 10));
-    const game_identity::LayoutCheck staff = named(checks_of(s), "staff");
+    const LayoutCheck staff = named(checks_of(s), "staff");
     EXPECT_EQ(staff.sampled, 20u);
     EXPECT_EQ(staff.passed, 20 - failing);
     EXPECT_EQ(staff.ok, failing == 1);
@@ -187,7 +187,7 @@ TEST(LayoutChecks, ClubsAtTheThresholdAndOnePast) {
     }
     // A club with only its short name still passes.
     s.put(s.clubs[12], l.full_name, std::uint64_t{0});
-    const game_identity::LayoutCheck clubs = named(checks_of(s), "clubs");
+    const LayoutCheck clubs = named(checks_of(s), "clubs");
     EXPECT_EQ(clubs.passed, 20 - failing);
     EXPECT_EQ(clubs.ok, failing == 1);
   }
@@ -213,12 +213,12 @@ TEST(LayoutChecks, UnreadableArraysFailTheirChecksWithTheReadError) {
                                                   : a.rva_clubs_data;
     // An end word below the begin word.
     s.save.set_array_words(data, data + 8, 0x300000000, 0x2FFFFFFF8);
-    const std::vector<game_identity::LayoutCheck> checks = checks_of(s);
+    const std::vector<LayoutCheck> checks = checks_of(s);
     const std::string error = fmt::format(
         "bad pointer array at gp+0x{:X}: data=0x300000000 end=0x2FFFFFFF8 (RVA moved by a game "
         "patch? run Tools/scan-arrays.sh)",
         data);
-    for (const game_identity::LayoutCheck& check : checks) {
+    for (const LayoutCheck& check : checks) {
       SCOPED_TRACE(check.name);
       const bool hit = std::find(c.failing.begin(), c.failing.end(), check.name) != c.failing.end();
       EXPECT_EQ(check.ok, !hit);
@@ -243,7 +243,7 @@ TEST(LayoutChecks, ContractsAtTheThresholdAndOnePast) {
     };
     s.save.place_le(contract(1) + l.expiry, date_word(2030, 0));
     if (failing == 2) s.save.place_le(contract(8) + l.expiry, date_word(2201, 5));
-    const game_identity::LayoutCheck contracts = named(checks_of(s), "contracts");
+    const LayoutCheck contracts = named(checks_of(s), "contracts");
     EXPECT_EQ(contracts.sampled, 10u);
     EXPECT_EQ(contracts.passed, 10 - failing);
     EXPECT_EQ(contracts.ok, failing == 1);
@@ -299,7 +299,7 @@ TEST(LayoutChecks, ContractsNotApplicable) {
   for (const std::uint64_t p : s.players) {
     s.put(p, s.player_offsets.contract_slot, std::uint64_t{0});
   }
-  const game_identity::LayoutCheck contracts = named(checks_of(s), "contracts");
+  const LayoutCheck contracts = named(checks_of(s), "contracts");
   EXPECT_TRUE(contracts.ok);
   EXPECT_EQ(contracts.sampled, 0u);
   EXPECT_EQ(contracts.threshold_percent, 0);
@@ -316,7 +316,7 @@ TEST(LayoutChecks, ClubFinanceStopsAtTheFirstFullFinanceWithABudget) {
   fixture::FakeProcessApi api;
   const game_identity::AttachedGame game = s.save.attach_fake(api);
   api.process(4242).fail_reads_at(s.finances[3] + testing::kTransferBudget);
-  const game_identity::LayoutCheck finance = named(run_layout_checks(game), "club finance");
+  const LayoutCheck finance = named(run_layout_checks(game), "club finance");
   EXPECT_EQ(finance.sampled, 5u);
   EXPECT_EQ(finance.passed, 1u);
   EXPECT_TRUE(finance.ok);
@@ -330,7 +330,7 @@ TEST(LayoutChecks, ClubFinanceStopsAtTheFirstFullFinanceWithABudget) {
   fixture::FakeProcessApi api2;
   const game_identity::AttachedGame game2 = s.save.attach_fake(api2);
   api2.process(4242).fail_reads_at(s.finances[1] + testing::kTransferBudget);
-  const game_identity::LayoutCheck again = named(run_layout_checks(game2), "club finance");
+  const LayoutCheck again = named(run_layout_checks(game2), "club finance");
   EXPECT_EQ(again.sampled, 3u);
   EXPECT_EQ(again.detail, "unreadable transfer budget");
 }
@@ -343,7 +343,7 @@ TEST(LayoutChecks, ClubFinanceWithNoPassingClub) {
   std::vector<std::uint64_t> clubs = s.clubs;
   clubs[19] = 0x10000;
   s.save.set_clubs(clubs);
-  const game_identity::LayoutCheck finance = named(checks_of(s), "club finance");
+  const LayoutCheck finance = named(checks_of(s), "club finance");
   EXPECT_EQ(finance.sampled, 20u);
   EXPECT_EQ(finance.passed, 0u);
   EXPECT_FALSE(finance.ok);
@@ -356,7 +356,7 @@ TEST(LayoutChecks, ClubFinanceVisitsUpToItsCap) {
   std::vector<std::uint64_t> clubs(5'000, s.clubs[0]);
   s.save.place_le(s.finances[0] + testing::kTransferBudget, std::uint32_t{0xFFFFFFFF});
   s.save.set_clubs(clubs);
-  const game_identity::LayoutCheck finance = named(checks_of(s), "club finance");
+  const LayoutCheck finance = named(checks_of(s), "club finance");
   EXPECT_EQ(finance.sampled, 4'096u);
   EXPECT_FALSE(finance.ok);
   EXPECT_EQ(finance.detail, std::nullopt);
@@ -369,8 +369,8 @@ TEST(LayoutChecks, AMapOffByOneArrayFailsTheMovedCheck) {
   game_identity::AttachedGame game = s.save.attach_fake(api);
   game.build.addresses.rva_staff_data = game.build.addresses.rva_clubs_data;
   game.build.addresses.rva_staff_end = game.build.addresses.rva_clubs_end;
-  const std::vector<game_identity::LayoutCheck> checks = run_layout_checks(game);
-  for (const game_identity::LayoutCheck& check : checks) EXPECT_EQ(check.ok, check.name != "staff") << check.name;
+  const std::vector<LayoutCheck> checks = run_layout_checks(game);
+  for (const LayoutCheck& check : checks) EXPECT_EQ(check.ok, check.name != "staff") << check.name;
   EXPECT_EQ(named(checks, "staff").passed, 0u);
 }
 

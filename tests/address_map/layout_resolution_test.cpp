@@ -30,7 +30,7 @@ constexpr std::uint64_t kHeap = 0x200000000;
 constexpr std::uint32_t kPid = 77;
 
 // A map where no recorded build keeps anything.
-constexpr game_identity::ModuleAddresses kScannedMap{0x3000, 0x3008, 0x3048, 0x3050, 0x31B8, 0x31C0,
+constexpr ModuleAddresses kScannedMap{0x3000, 0x3008, 0x3048, 0x3050, 0x31B8, 0x31C0,
                                       0x2F80, 0x2F00, 0x10,   0x18,   0x20};
 
 const game_identity::RecordedBuild& build_named(std::string_view name) {
@@ -56,27 +56,27 @@ class ResolutionTest : public ::testing::Test {
     };
   }
 
-  void attach(game_identity::GameRelease release, game_identity::Storefront store) {
+  void attach(game_identity::GameRelease release, Storefront store) {
     const auto candidates = game_identity::recorded_builds_for(release, store);
     remembered = game_identity::GameBuild{
         candidates.front()->addresses, candidates.front(),
-        game_identity::BuildRecognition::detected(game_identity::DetectionQuality::MatchesRecorded), store};
+        game_identity::BuildRecognition::detected(DetectionQuality::MatchesRecorded), store};
     game = fixture::attach_fake_game(api, kPid, kBase, kModuleSize, remembered);
   }
 
   // Arrays that pass the quick check, their words at the map's offsets.
-  void install_arrays(const game_identity::ModuleAddresses& m) {
+  void install_arrays(const ModuleAddresses& m) {
     fixture::FakeProcess& p = api.process(kPid);
     p.put_u64(kBase + m.rva_humans_data, kHeap).put_u64(kBase + m.rva_humans_end, kHeap + 8000);
     p.put_u64(kBase + m.rva_staff_data, kHeap).put_u64(kBase + m.rva_staff_end, kHeap + 8000);
     p.put_u64(kBase + m.rva_clubs_data, kHeap).put_u64(kBase + m.rva_clubs_end, kHeap + 800);
     for (std::uint64_t i = 0; i < 8; ++i) p.put_u64(kHeap + i * 8, kHeap + 0x10000);
   }
-  void clear_arrays(const game_identity::ModuleAddresses& m) {
+  void clear_arrays(const ModuleAddresses& m) {
     api.process(kPid).put_u64(kBase + m.rva_humans_data, 0);
   }
 
-  static Result<LayoutScanResult> found(const game_identity::ModuleAddresses& map,
+  static Result<LayoutScanResult> found(const ModuleAddresses& map,
                                         std::vector<std::string> missing = {},
                                         std::vector<std::string> notes = {"a note"}) {
     return LayoutScanResult{std::move(missing), std::move(notes), map};
@@ -107,28 +107,34 @@ class ResolutionTest : public ::testing::Test {
 TEST_F(ResolutionTest, RecordedMapsInCandidateOrder) {
   struct Case {
     game_identity::GameRelease release;
-    game_identity::Storefront store;
+    Storefront store;
     std::vector<std::string_view> valid;  // builds whose maps hold the arrays
     std::string_view chosen;
   };
   using game_identity::GameRelease;
   const Case cases[] = {
       {game_identity::GameRelease::Fm27,
-       game_identity::Storefront::GamePass,
+       Storefront::GamePass,
        {"FM27_STEAM", "FM27_GAMEPASS_27_1", "FM27_GAMEPASS"},
        "FM27_GAMEPASS_27_1"},
-      {game_identity::GameRelease::Fm27, game_identity::Storefront::GamePass, {"FM27_STEAM", "FM27_GAMEPASS"}, "FM27_GAMEPASS"},
       {game_identity::GameRelease::Fm27,
-       game_identity::Storefront::Steam,
+       Storefront::GamePass,
+       {"FM27_STEAM", "FM27_GAMEPASS"},
+       "FM27_GAMEPASS"},
+      {game_identity::GameRelease::Fm27,
+       Storefront::Steam,
        {"FM27_STEAM", "FM27_GAMEPASS_27_1", "FM27_GAMEPASS"},
        "FM27_STEAM"},
       {game_identity::GameRelease::Fm27,
-       game_identity::Storefront::Steam,
+       Storefront::Steam,
        {"FM27_GAMEPASS_27_1", "FM27_GAMEPASS"},
        "FM27_GAMEPASS_27_1"},
-      {game_identity::GameRelease::Fm27, game_identity::Storefront::Epic, {"FM27_STEAM", "FM27_GAMEPASS"}, "FM27_STEAM"},
-      {game_identity::GameRelease::Fm24, game_identity::Storefront::Epic, {"FM24_EPIC"}, "FM24_EPIC"},
-      {game_identity::GameRelease::Fm24, game_identity::Storefront::GamePass, {"FM24_STEAM"}, "FM24_STEAM"},
+      {game_identity::GameRelease::Fm27,
+       Storefront::Epic,
+       {"FM27_STEAM", "FM27_GAMEPASS"},
+       "FM27_STEAM"},
+      {game_identity::GameRelease::Fm24, Storefront::Epic, {"FM24_EPIC"}, "FM24_EPIC"},
+      {game_identity::GameRelease::Fm24, Storefront::GamePass, {"FM24_STEAM"}, "FM24_STEAM"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(fmt::format("{} {} {}", game_identity::release_label(c.release),
@@ -138,10 +144,11 @@ TEST_F(ResolutionTest, RecordedMapsInCandidateOrder) {
     const auto candidates = game_identity::recorded_builds_for(c.release, c.store);
     game_identity::AttachedGame g = fixture::attach_fake_game(
         fresh, kPid, kBase, kModuleSize,
-        game_identity::GameBuild{{}, candidates.back(), game_identity::BuildRecognition::recorded(), c.store});
+        game_identity::GameBuild{
+            {}, candidates.back(), game_identity::BuildRecognition::recorded(), c.store});
     fixture::FakeProcess& p = fresh.process(kPid);
     for (std::string_view name : c.valid) {
-      const game_identity::ModuleAddresses& m = build_named(name).addresses;
+      const ModuleAddresses& m = build_named(name).addresses;
       p.put_u64(kBase + m.rva_humans_data, kHeap).put_u64(kBase + m.rva_humans_end, kHeap + 8000);
       p.put_u64(kBase + m.rva_staff_data, kHeap).put_u64(kBase + m.rva_staff_end, kHeap + 8000);
       p.put_u64(kBase + m.rva_clubs_data, kHeap).put_u64(kBase + m.rva_clubs_end, kHeap + 800);
@@ -151,7 +158,7 @@ TEST_F(ResolutionTest, RecordedMapsInCandidateOrder) {
     EXPECT_EQ(g.build.recorded->name, c.chosen);
     EXPECT_EQ(g.build.addresses, g.build.recorded->addresses);
     EXPECT_EQ(g.build.recognition,
-              game_identity::BuildRecognition::detected(game_identity::DetectionQuality::MatchesRecorded));
+              game_identity::BuildRecognition::detected(DetectionQuality::MatchesRecorded));
     EXPECT_EQ(g.build.store, c.store);
     EXPECT_FALSE(g.scan_cache.has_value());
   }
@@ -159,7 +166,7 @@ TEST_F(ResolutionTest, RecordedMapsInCandidateOrder) {
 }
 
 TEST_F(ResolutionTest, FirstScanIsCachedInstalledAndLogged) {
-  attach(game_identity::GameRelease::Fm27, game_identity::Storefront::Epic);
+  attach(game_identity::GameRelease::Fm27, Storefront::Epic);
   install_arrays(kScannedMap);
   scan_takes = 1500ms;
   next_scan = found(kScannedMap, {"finance class"}, {"first", "second"});
@@ -170,13 +177,14 @@ TEST_F(ResolutionTest, FirstScanIsCachedInstalledAndLogged) {
   EXPECT_EQ(cache.scanned_at, MonoTime(std::chrono::seconds(1000)));
   EXPECT_EQ(cache.missing, (std::vector<std::string>{"finance class"}));
   EXPECT_EQ(cache.notes, (std::vector<std::string>{"first", "second"}));
-  EXPECT_EQ(cache.quality, game_identity::DetectionQuality::Partial);
-  EXPECT_EQ(cache.store, game_identity::Storefront::Epic);
+  EXPECT_EQ(cache.quality, DetectionQuality::Partial);
+  EXPECT_EQ(cache.store, Storefront::Epic);
   // Installed over the remembered build: its recorded build and release stay.
   EXPECT_EQ(game.build.addresses, kScannedMap);
   EXPECT_EQ(game.build.recorded, remembered.recorded);
-  EXPECT_EQ(game.build.recognition, game_identity::BuildRecognition::detected(game_identity::DetectionQuality::Partial));
-  EXPECT_EQ(game.build.store, game_identity::Storefront::Epic);
+  EXPECT_EQ(game.build.recognition,
+            game_identity::BuildRecognition::detected(DetectionQuality::Partial));
+  EXPECT_EQ(game.build.store, Storefront::Epic);
   EXPECT_EQ(log_notes(), 1u);
   EXPECT_NE(err.find("\nscan took 1.50 s\n"), std::string::npos) << err;
   // The note goes under the report of the remembered map, with the new scan in its summary.
@@ -191,7 +199,7 @@ TEST_F(ResolutionTest, FirstScanIsCachedInstalledAndLogged) {
 }
 
 TEST_F(ResolutionTest, RescanOnlyAfterTenWholeSeconds) {
-  attach(game_identity::GameRelease::Fm27, game_identity::Storefront::Steam);
+  attach(game_identity::GameRelease::Fm27, Storefront::Steam);
   next_scan = found(kScannedMap);
   // Nothing passes: the scan's map fails the quick check too.
   EXPECT_FALSE(resolve_layout(game, env));
@@ -212,12 +220,12 @@ TEST_F(ResolutionTest, RescanOnlyAfterTenWholeSeconds) {
 }
 
 TEST_F(ResolutionTest, NotesOnlyWhenTheSummaryChanges) {
-  attach(game_identity::GameRelease::Fm27, game_identity::Storefront::Steam);
+  attach(game_identity::GameRelease::Fm27, Storefront::Steam);
   struct Step {
     Result<LayoutScanResult> scan;
     std::size_t notes_after;
   };
-  game_identity::ModuleAddresses other = kScannedMap;
+  ModuleAddresses other = kScannedMap;
   other.rva_current_date = 0;
   const Step steps[] = {
       {fail("players array not found"), 1},  // the first scan always notes, also a failure
@@ -238,7 +246,7 @@ TEST_F(ResolutionTest, NotesOnlyWhenTheSummaryChanges) {
 }
 
 TEST_F(ResolutionTest, FailedScanIsCachedAndRetriedEveryTenSeconds) {
-  attach(game_identity::GameRelease::Fm26, game_identity::Storefront::Steam);
+  attach(game_identity::GameRelease::Fm26, Storefront::Steam);
   next_scan = fail("players array not found");
   EXPECT_FALSE(resolve_layout(game, env));
   ASSERT_TRUE(game.scan_cache.has_value());
@@ -256,14 +264,14 @@ TEST_F(ResolutionTest, FailedScanIsCachedAndRetriedEveryTenSeconds) {
   next_scan = found(kScannedMap);
   EXPECT_TRUE(resolve_layout(game, env));
   EXPECT_EQ(scans, 2);
-  EXPECT_EQ(game.scan_cache->quality, game_identity::DetectionQuality::Complete);
+  EXPECT_EQ(game.scan_cache->quality, DetectionQuality::Complete);
 }
 
 TEST_F(ResolutionTest, FailedRescanKeepsAUsableCache) {
-  attach(game_identity::GameRelease::Fm27, game_identity::Storefront::Steam);
+  attach(game_identity::GameRelease::Fm27, Storefront::Steam);
   next_scan = found(kScannedMap, {}, {"kept"});
   EXPECT_FALSE(resolve_layout(game, env));  // the arrays are not there yet
-  const std::string summary = address_map::scan_summary(*game.scan_cache);
+  const std::string summary = scan_summary(*game.scan_cache);
 
   now += 12s;
   const MonoTime rescan_started = now;
@@ -277,7 +285,7 @@ TEST_F(ResolutionTest, FailedRescanKeepsAUsableCache) {
 
   EXPECT_FALSE(resolve_layout(game, env));
   EXPECT_EQ(scans, 2);
-  EXPECT_EQ(address_map::scan_summary(*game.scan_cache), summary);
+  EXPECT_EQ(scan_summary(*game.scan_cache), summary);
   EXPECT_EQ(game.scan_cache->scanned_at, rescan_started);
   EXPECT_EQ(log_notes(), 1u);
   EXPECT_EQ(game.build, remembered);
@@ -292,7 +300,7 @@ TEST_F(ResolutionTest, FailedRescanKeepsAUsableCache) {
 }
 
 TEST_F(ResolutionTest, ARecordedMapThatStartsToPassReplacesTheScannedOne) {
-  attach(game_identity::GameRelease::Fm27, game_identity::Storefront::Steam);
+  attach(game_identity::GameRelease::Fm27, Storefront::Steam);
   install_arrays(kScannedMap);
   next_scan = found(kScannedMap);
   EXPECT_TRUE(resolve_layout(game, env));

@@ -9,8 +9,9 @@ namespace {
 
 TEST(ScanSummary, FoundMap) {
   game_identity::LayoutScanCache cache;
-  cache.outcome = game_identity::ModuleAddresses{0x57037D0, 0x57037D8, 0x5703818, 0x5703820, 0x5703988, 0x5703990,
-                                  0x5703750, 0,         0x4CF0CC8, 0,         0x4CC086C};
+  cache.outcome = game_identity::ModuleAddresses{0x57037D0, 0x57037D8, 0x5703818, 0x5703820,
+                                                 0x5703988, 0x5703990, 0x5703750, 0,
+                                                 0x4CF0CC8, 0,         0x4CC086C};
   cache.missing = {"player-coach class"};
   cache.notes = {"writable sections: 3 pointer pairs", "current date not found: x"};
   cache.quality = game_identity::DetectionQuality::Partial;
@@ -39,11 +40,14 @@ TEST(ScanSummary, FailedScan) {
 TEST(ScannedMap, OnlyCompleteOrPartialDetections) {
   game_identity::GameBuild build;
   EXPECT_FALSE(game_identity::is_scanned_map(build));  // recorded
-  build.recognition = game_identity::BuildRecognition::detected(game_identity::DetectionQuality::MatchesRecorded);
+  build.recognition =
+      game_identity::BuildRecognition::detected(game_identity::DetectionQuality::MatchesRecorded);
   EXPECT_FALSE(game_identity::is_scanned_map(build));
-  build.recognition = game_identity::BuildRecognition::detected(game_identity::DetectionQuality::Complete);
+  build.recognition =
+      game_identity::BuildRecognition::detected(game_identity::DetectionQuality::Complete);
   EXPECT_TRUE(game_identity::is_scanned_map(build));
-  build.recognition = game_identity::BuildRecognition::detected(game_identity::DetectionQuality::Partial);
+  build.recognition =
+      game_identity::BuildRecognition::detected(game_identity::DetectionQuality::Partial);
   EXPECT_TRUE(game_identity::is_scanned_map(build));
 }
 

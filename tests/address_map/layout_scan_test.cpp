@@ -52,7 +52,7 @@ std::vector<std::uint64_t> more_staff(ScanSave& save, std::uint64_t count) {
   for (std::uint64_t j = out.size(); j < count; ++j) {
     fixture::StaffSpec s;
     s.record = fixture::Record(layout.record_size)
-                   .u32(fixture::scan::staff_id_offset(game_identity::GameRelease::Fm27),
+                   .u32(fixture::scan::staff_id_offset(GameRelease::Fm27),
                         static_cast<std::uint32_t>(700'000 + j));
     s.first_name = "Eva";
     s.last_name = "Lima";
@@ -115,11 +115,11 @@ Strings fm27_notes(std::string_view date_note) {
 
 TEST(LayoutScan, FindsThePatchedMapOfEachRelease) {
   struct Case {
-    game_identity::GameRelease release;
+    GameRelease release;
     Strings notes;
   };
   const Case cases[] = {
-      {game_identity::GameRelease::Fm24,
+      {GameRelease::Fm24,
        {
            "writable sections: 3 pointer pairs, 3 passed the vtable prefilter, 0 unreadable pages",
            "players gp+0x180000: 64/64 valid, 1000 entries (pass)",
@@ -131,7 +131,7 @@ TEST(LayoutScan, FindsThePatchedMapOfEachRelease) {
            // Both 2024 builds give the same window.
            "current date: gp+0x6E7EC, unique across 1 windows",
        }},
-      {game_identity::GameRelease::Fm26,
+      {GameRelease::Fm26,
        {
            "writable sections: 3 pointer pairs, 3 passed the vtable prefilter, 0 unreadable pages",
            "players gp+0x200000: 64/64 valid, 1000 entries (pass)",
@@ -144,7 +144,7 @@ TEST(LayoutScan, FindsThePatchedMapOfEachRelease) {
            "windows)",
        }},
       // Three overlapping windows hold the one date word.
-      {game_identity::GameRelease::Fm27, fm27_notes("current date: gp+0x1A9BA8, unique across 3 windows")},
+      {GameRelease::Fm27, fm27_notes("current date: gp+0x1A9BA8, unique across 3 windows")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(game_identity::release_label(c.release));
@@ -194,7 +194,7 @@ TEST(LayoutScan, FailsWithOneTextAndRestoresTheBuild) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ScanSaveSpec spec = fixture::scan::patched_spec(game_identity::GameRelease::Fm27);
+    ScanSaveSpec spec = fixture::scan::patched_spec(GameRelease::Fm27);
     if (c.spec) c.spec(spec);
     const Scanned scanned = scan_of(fixture::scan::build_scan_save(spec), c.damage);
     ASSERT_FALSE(scanned.result.has_value());
@@ -205,7 +205,7 @@ TEST(LayoutScan, FailsWithOneTextAndRestoresTheBuild) {
 }
 
 TEST(LayoutScan, PrefersTheHumansArrayWhoseDerivedArraysPass) {
-  ScanSave save = fixture::scan::build_scan_save(fixture::scan::patched_spec(game_identity::GameRelease::Fm27));
+  ScanSave save = fixture::scan::build_scan_save(fixture::scan::patched_spec(GameRelease::Fm27));
   // A larger players array whose derived staff array passes and whose clubs array is missing.
   put_array_at(save, 0x1C0000, more_players(save, 1200));
   save.builder->set_array_words(0x1C0048, 0x1C0050, save.staff.begin, save.staff.end);
@@ -226,7 +226,7 @@ TEST(LayoutScan, PrefersTheHumansArrayWhoseDerivedArraysPass) {
 }
 
 TEST(LayoutScan, EquallyRankedHumansArraysAreAmbiguousUnlessOneRanksHigher) {
-  ScanSave save = fixture::scan::build_scan_save(fixture::scan::patched_spec(game_identity::GameRelease::Fm27));
+  ScanSave save = fixture::scan::build_scan_save(fixture::scan::patched_spec(GameRelease::Fm27));
   // A second players array of the same size with the same derived arrays.
   put_array_at(save, 0x1C0000, more_players(save, 1000));
   save.builder->set_array_words(0x1C0048, 0x1C0050, save.staff.begin, save.staff.end);
@@ -260,7 +260,7 @@ TEST(LayoutScan, StandaloneStaffSearchTakesTheLargestPassingArray) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.expected);
-    ScanSaveSpec spec = fixture::scan::patched_spec(game_identity::GameRelease::Fm27);
+    ScanSaveSpec spec = fixture::scan::patched_spec(GameRelease::Fm27);
     // No staff words where the recorded distance points.
     spec.map.rva_staff_data = 0x1C0000;
     spec.map.rva_staff_end = 0x1C0008;
@@ -291,7 +291,7 @@ TEST(LayoutScan, StandaloneStaffSearchTakesTheLargestPassingArray) {
 }
 
 TEST(LayoutScan, StaffAndClubsOnOneArrayAreAmbiguous) {
-  ScanSaveSpec spec = fixture::scan::patched_spec(game_identity::GameRelease::Fm27);
+  ScanSaveSpec spec = fixture::scan::patched_spec(GameRelease::Fm27);
   spec.map.rva_staff_data = 0x1C0000;
   spec.map.rva_staff_end = 0x1C0008;
   spec.map.rva_clubs_data = 0x1C0100;
@@ -337,7 +337,7 @@ TEST(LayoutScan, DateSearchOutcomes) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ScanSave save = fixture::scan::build_scan_save(fixture::scan::patched_spec(game_identity::GameRelease::Fm27));
+    ScanSave save = fixture::scan::build_scan_save(fixture::scan::patched_spec(GameRelease::Fm27));
     if (c.change) c.change(save);
     const Scanned scanned = scan_of(save, c.damage);
     ASSERT_TRUE(scanned.result.has_value()) << scanned.result.error();
@@ -349,7 +349,7 @@ TEST(LayoutScan, DateSearchOutcomes) {
 }
 
 TEST(LayoutScan, MissingClassesMakeThePartialList) {
-  ScanSaveSpec spec = fixture::scan::patched_spec(game_identity::GameRelease::Fm27);
+  ScanSaveSpec spec = fixture::scan::patched_spec(GameRelease::Fm27);
   spec.player_coach_every = 0;
   spec.human_manager = false;
   spec.reduced_clubs = 0;

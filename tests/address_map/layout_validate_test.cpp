@@ -32,19 +32,21 @@ const game_identity::RecordedBuild& build_named(std::string_view name) {
 }
 
 // An unpinned game as attaching leaves it: the first candidate's map, awaiting a save.
-void unpin(game_identity::AttachedGame& game, const game_identity::RecordedBuild& build, game_identity::Storefront store) {
+void unpin(AttachedGame& game, const game_identity::RecordedBuild& build,
+           game_identity::Storefront store) {
   game.pinned = false;
-  game.status = game_identity::MapStatus::awaiting_save();
+  game.status = MapStatus::awaiting_save();
   game.chosen.reset();
   game.store = store;
   game.build = game_identity::GameBuild{
       build.addresses, &build,
-      game_identity::BuildRecognition::detected(game_identity::DetectionQuality::MatchesRecorded), store};
+      game_identity::BuildRecognition::detected(game_identity::DetectionQuality::MatchesRecorded),
+      store};
 }
 
-void pin(game_identity::AttachedGame& game, const game_identity::RecordedBuild& build) {
+void pin(AttachedGame& game, const game_identity::RecordedBuild& build) {
   game.pinned = true;
-  game.status = game_identity::MapStatus::pinned();
+  game.status = MapStatus::pinned();
   game.chosen = std::string(build.name);
   game.build = game_identity::game_build_of(build);
 }
@@ -68,8 +70,8 @@ struct Sleeps {
   return ::testing::AssertionSuccess();
 }
 
-std::string summary_of(const game_identity::AttachedGame& game) {
-  return game.last_validation ? address_map::validation_summary(*game.last_validation) : "none";
+std::string summary_of(const AttachedGame& game) {
+  return game.last_validation ? validation_summary(*game.last_validation) : "none";
 }
 
 // The six checks of a map whose arrays cannot be read at all, as the summary shows them.
@@ -97,15 +99,15 @@ TEST(ValidateLayout, AGoodSavePassesUnpinnedAndPinned) {
     const game_identity::RecordedBuild& build = build_named(name);
     const GoodSave s(build);
     fixture::FakeProcessApi api;
-    game_identity::AttachedGame game = s.save.attach_fake(api, kPid);
+    AttachedGame game = s.save.attach_fake(api, kPid);
     Sleeps sleeps;
 
     unpin(game, build, build.store);
-    game.status = game_identity::MapStatus::failed("an earlier failure");
+    game.status = MapStatus::failed("an earlier failure");
     auto result = validate_layout(game, sleeps.fn());
     ASSERT_TRUE(result) << result.error();
     EXPECT_EQ(*result, std::nullopt);
-    EXPECT_EQ(game.status, game_identity::MapStatus::validated());
+    EXPECT_EQ(game.status, MapStatus::validated());
     EXPECT_EQ(game.chosen, name);
     EXPECT_EQ(game.build.recorded, &build);
     ASSERT_TRUE(game.last_validation.has_value());
@@ -116,7 +118,7 @@ TEST(ValidateLayout, AGoodSavePassesUnpinnedAndPinned) {
     result = validate_layout(game, sleeps.fn());
     ASSERT_TRUE(result) << result.error();
     EXPECT_EQ(*result, std::nullopt);
-    EXPECT_EQ(game.status, game_identity::MapStatus::pinned());
+    EXPECT_EQ(game.status, MapStatus::pinned());
     EXPECT_EQ(game.chosen, name);
     EXPECT_TRUE(game.last_validation.has_value());
     EXPECT_TRUE(sleeps.taken.empty());
@@ -131,14 +133,14 @@ TEST(ValidateLayout, APinnedGameOnlyWarns) {
     s.put(club, s.club_offsets.name, std::uint64_t{0});
   }
   fixture::FakeProcessApi api;
-  game_identity::AttachedGame game = s.save.attach_fake(api, kPid);
+  AttachedGame game = s.save.attach_fake(api, kPid);
   pin(game, build);
   Sleeps sleeps;
   const auto result = validate_layout(game, sleeps.fn());
   ASSERT_TRUE(result) << result.error();
   EXPECT_EQ(*result, "Layout validation warning: " + summary_of(game));
   EXPECT_NE(result->value().find("clubs 18/20 (90%, need 95%)"), std::string::npos);
-  EXPECT_EQ(game.status, game_identity::MapStatus::pinned());
+  EXPECT_EQ(game.status, MapStatus::pinned());
   EXPECT_EQ(game.chosen, "FM27_GAMEPASS");
   EXPECT_EQ(game.build, game_identity::game_build_of(build));
   EXPECT_TRUE(sleeps.taken.empty());
@@ -156,12 +158,12 @@ TEST(ValidateLayout, AScannedMapIsNamedScanned) {
   map.rva_stadium_base = 0x3030;
   GoodSave s(build_named("FM26_STEAM"), SaveCounts{20, 20, 20}, map);
   fixture::FakeProcessApi api;
-  game_identity::AttachedGame game = s.save.attach_fake(api, kPid);
+  AttachedGame game = s.save.attach_fake(api, kPid);
   ASSERT_FALSE(game.build.recognition.is_recorded());
   Sleeps sleeps;
   EXPECT_TRUE(passed(validate_layout(game, sleeps.fn())));
   EXPECT_EQ(game.chosen, "scanned");
-  EXPECT_EQ(game.status, game_identity::MapStatus::validated());
+  EXPECT_EQ(game.status, MapStatus::validated());
 
   // The same map failing: the only recorded build of the release fails the quick check (its
   // words are not in this module), so one line, for the scanned map.
@@ -169,7 +171,7 @@ TEST(ValidateLayout, AScannedMapIsNamedScanned) {
     s.put(s.staff[i * 5], s.staff_offsets.dob, std::uint32_t{0});
   }
   fixture::FakeProcessApi api2;
-  game_identity::AttachedGame broken = s.save.attach_fake(api2, kPid);
+  AttachedGame broken = s.save.attach_fake(api2, kPid);
   const auto failed = validate_layout(broken, sleeps.fn());
   ASSERT_FALSE(failed);
   EXPECT_EQ(failed.error(),
@@ -181,7 +183,7 @@ TEST(ValidateLayout, AScannedMapIsNamedScanned) {
             "contracts 20/20 (100%, need 90%)\n"
             "stadium 0/0 (0%, need at least one) \u2014 not applicable: stadium root chain "
             "offsets are not mapped in the layout");
-  EXPECT_EQ(broken.status, game_identity::MapStatus::failed(failed.error()));
+  EXPECT_EQ(broken.status, MapStatus::failed(failed.error()));
   EXPECT_EQ(broken.chosen, std::nullopt);
   EXPECT_TRUE(sleeps.taken.empty());
 }
@@ -192,7 +194,7 @@ TEST(ValidateLayout, TheInstalledRecordedBuildIsNotTriedAgain) {
   GoodSave s(build, SaveCounts{20, 20, 20});
   for (std::uint64_t i = 0; i < 2; ++i) s.put(s.players[i], s.player_offsets.ca, std::uint16_t{0});
   fixture::FakeProcessApi api;
-  game_identity::AttachedGame game = s.save.attach_fake(api, kPid);
+  AttachedGame game = s.save.attach_fake(api, kPid);
   unpin(game, build, game_identity::Storefront::GamePass);
   Sleeps sleeps;
   const auto result = validate_layout(game, sleeps.fn());
@@ -215,8 +217,8 @@ struct TwoMapSave {
     s.save.set_array_words(other.rva_clubs_data, other.rva_clubs_end, s.save.clubs().begin,
                            s.save.clubs().end);
   }
-  game_identity::AttachedGame attach_on_steam_map(fixture::FakeProcessApi& api) {
-    game_identity::AttachedGame game = s.save.attach_fake(api, kPid);
+  AttachedGame attach_on_steam_map(fixture::FakeProcessApi& api) {
+    AttachedGame game = s.save.attach_fake(api, kPid);
     unpin(game, build_named("FM27_STEAM"), game_identity::Storefront::Steam);
     return game;
   }
@@ -232,21 +234,21 @@ struct TwoMapSave {
 TEST(ValidateLayout, TheFallbackInstallsTheFirstRecordedBuildThatPasses) {
   TwoMapSave two;
   fixture::FakeProcessApi api;
-  game_identity::AttachedGame game = two.attach_on_steam_map(api);
+  AttachedGame game = two.attach_on_steam_map(api);
   Sleeps sleeps;
   const auto result = validate_layout(game, sleeps.fn());
   ASSERT_TRUE(result) << result.error();
   EXPECT_EQ(*result, std::nullopt);
   const game_identity::RecordedBuild& chosen = build_named("FM27_GAMEPASS_27_1");
   EXPECT_EQ(game.chosen, "FM27_GAMEPASS_27_1");
-  EXPECT_EQ(game.status, game_identity::MapStatus::validated());
+  EXPECT_EQ(game.status, MapStatus::validated());
   EXPECT_EQ(game.build.recorded, &chosen);
   EXPECT_EQ(game.build.addresses, chosen.addresses);
-  EXPECT_EQ(game.build.recognition,
-            game_identity::BuildRecognition::detected(game_identity::DetectionQuality::MatchesRecorded));
+  EXPECT_EQ(game.build.recognition, game_identity::BuildRecognition::detected(
+                                        game_identity::DetectionQuality::MatchesRecorded));
   EXPECT_EQ(game.build.store, game_identity::Storefront::Steam);  // the store stays
   ASSERT_TRUE(game.last_validation.has_value());
-  for (const game_identity::LayoutCheck& c : *game.last_validation) EXPECT_TRUE(c.ok) << c.name;
+  for (const LayoutCheck& c : *game.last_validation) EXPECT_TRUE(c.ok) << c.name;
   EXPECT_EQ(sleeps.taken, (std::vector<std::chrono::milliseconds>{std::chrono::milliseconds(200)}));
 }
 
@@ -257,7 +259,7 @@ TEST(ValidateLayout, EveryAttemptIsListedAndTheEntryMapNamesTheFailure) {
   const game_identity::ModuleAddresses& first = build_named("FM27_GAMEPASS_27_1").addresses;
   two.s.save.set_array_words(first.rva_humans_data, first.rva_humans_end, 0, 0);
   fixture::FakeProcessApi api;
-  game_identity::AttachedGame game = two.attach_on_steam_map(api);
+  AttachedGame game = two.attach_on_steam_map(api);
   Sleeps sleeps;
   const auto result = validate_layout(game, sleeps.fn());
   ASSERT_FALSE(result);
@@ -268,7 +270,7 @@ TEST(ValidateLayout, EveryAttemptIsListedAndTheEntryMapNamesTheFailure) {
       << later;
   EXPECT_EQ(result.error(), "Layout validation failed (players): FM27_STEAM: " +
                                 two.steam_summary() + "\nFM27_GAMEPASS: " + later);
-  EXPECT_EQ(game.status, game_identity::MapStatus::failed(result.error()));
+  EXPECT_EQ(game.status, MapStatus::failed(result.error()));
   EXPECT_EQ(game.chosen, std::nullopt);
   EXPECT_EQ(sleeps.taken.size(), 1u);
 }
@@ -285,7 +287,7 @@ TEST(ValidateLayout, ACandidateWhoseCountsMoveIsSkipped) {
     SCOPED_TRACE(c.what);
     TwoMapSave two;
     fixture::FakeProcessApi api;
-    game_identity::AttachedGame game = two.attach_on_steam_map(api);
+    AttachedGame game = two.attach_on_steam_map(api);
     fixture::FakeProcess& process = api.process(kPid);
     const std::uint64_t end_word =
         two.s.save.module_base() + build_named("FM27_GAMEPASS_27_1").addresses.rva_humans_end;
@@ -319,7 +321,7 @@ TEST(ValidateLayout, OneValidationReadsWhatTheCapsAllowWhateverTheSaveSize) {
     for (std::size_t i = 0; i < positions.size(); ++i) array[positions[i]] = s.players[i];
     s.save.set_humans(array);
     fixture::FakeProcessApi api;
-    game_identity::AttachedGame game = s.save.attach_fake(api, kPid);
+    AttachedGame game = s.save.attach_fake(api, kPid);
     unpin(game, build, build.store);
     api.reset_calls();
     Sleeps sleeps;

@@ -39,7 +39,8 @@ class ModuleArraysTest : public ::testing::Test {
   }
 
   static game_identity::GameBuild build_with(const game_identity::ModuleAddresses& map) {
-    game_identity::GameBuild build = game_identity::game_build_of(*game_identity::recorded_build_named("FM27_STEAM"));
+    game_identity::GameBuild build =
+        game_identity::game_build_of(*game_identity::recorded_build_named("FM27_STEAM"));
     build.addresses = map;
     return build;
   }

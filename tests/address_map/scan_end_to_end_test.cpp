@@ -20,7 +20,7 @@ namespace {
 using game_identity::GameRelease;
 
 TEST(ScanEndToEnd, ResolutionFindsThePatchedMapOfEachRelease) {
-  for (const game_identity::GameRelease release : {game_identity::GameRelease::Fm24, game_identity::GameRelease::Fm26, game_identity::GameRelease::Fm27}) {
+  for (const GameRelease release : {GameRelease::Fm24, GameRelease::Fm26, GameRelease::Fm27}) {
     SCOPED_TRACE(game_identity::release_label(release));
     const fixture::scan::ScanSave save =
         fixture::scan::build_scan_save(fixture::scan::patched_spec(release));
@@ -60,11 +60,9 @@ TEST(ScanEndToEnd, ResolutionFindsThePatchedMapOfEachRelease) {
     ASSERT_TRUE(game.scan_cache.has_value());
     EXPECT_EQ(game.scan_cache->notes, on_fake->notes);
     EXPECT_TRUE(game.scan_cache->missing.empty());
-    EXPECT_EQ(
-        address_map::quick_check_arrays(game),
-        (address_map::ArrayCounts{save.humans.count(8), save.staff.count(8), save.clubs.count(8)}));
-    EXPECT_NE(err.find(address_map::scan_summary(*game.scan_cache) + "\nscan took "), std::string::npos)
-        << err;
+    EXPECT_EQ(quick_check_arrays(game),
+              (ArrayCounts{save.humans.count(8), save.staff.count(8), save.clubs.count(8)}));
+    EXPECT_NE(err.find(scan_summary(*game.scan_cache) + "\nscan took "), std::string::npos) << err;
   }
 }
 

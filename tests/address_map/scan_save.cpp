@@ -20,20 +20,20 @@ using game_identity::GameRelease;
 constexpr std::uint64_t kPatchedHumans = 0x200000;
 constexpr std::uint64_t kPatchedHumans24 = 0x180000;
 
-StaffLayout staff_layout(game_identity::GameRelease release) {
+StaffLayout staff_layout(GameRelease release) {
   switch (release) {
-    case game_identity::GameRelease::Fm24: return fm24_staff_layout();
-    case game_identity::GameRelease::Fm26: return fm26_staff_layout();
-    case game_identity::GameRelease::Fm27: return fm27_staff_layout();
+    case GameRelease::Fm24: return fm24_staff_layout();
+    case GameRelease::Fm26: return fm26_staff_layout();
+    case GameRelease::Fm27: return fm27_staff_layout();
   }
   return fm27_staff_layout();
 }
 
-ClubLayout club_layout(game_identity::GameRelease release) {
+ClubLayout club_layout(GameRelease release) {
   switch (release) {
-    case game_identity::GameRelease::Fm24: return fm24_club_layout();
-    case game_identity::GameRelease::Fm26: return fm26_club_layout();
-    case game_identity::GameRelease::Fm27: return fm27_club_layout();
+    case GameRelease::Fm24: return fm24_club_layout();
+    case GameRelease::Fm26: return fm26_club_layout();
+    case GameRelease::Fm27: return fm27_club_layout();
   }
   return fm27_club_layout();
 }
@@ -50,17 +50,17 @@ std::set<std::uint64_t> sampled_positions(std::uint64_t count) {
 
 }  // namespace
 
-game_identity::ModuleAddresses patched_map(game_identity::GameRelease release) {
+game_identity::ModuleAddresses patched_map(GameRelease release) {
   switch (release) {
-    case game_identity::GameRelease::Fm24: {
+    case GameRelease::Fm24: {
       const std::uint64_t h = kPatchedHumans24;
       return {h, h + 8, h + 0x18, h + 0x20, h + 0x188, h + 0x190, 0, h - 0x111814, 0, 0, 0};
     }
-    case game_identity::GameRelease::Fm26: {
+    case GameRelease::Fm26: {
       const std::uint64_t h = kPatchedHumans;
       return {h, h + 8, h + 0x48, h + 0x50, h + 0x1B8, h + 0x1C0, h - 0x80, 0, 0, 0, 0};
     }
-    case game_identity::GameRelease::Fm27: {
+    case GameRelease::Fm27: {
       const std::uint64_t h = kPatchedHumans;
       // The full finance class lies 0x4D0 above the reduced one, as in the game.
       return {h,        h + 8,       h + 0x48,
@@ -72,28 +72,34 @@ game_identity::ModuleAddresses patched_map(game_identity::GameRelease release) {
   return {};
 }
 
-PlayerOffsets player_offsets(game_identity::GameRelease release) {
-  if (release == game_identity::GameRelease::Fm24) return {1000, 0x284, 0x2BC, 0x200, 0x202, 0x2D0, 0x2D8};
+PlayerOffsets player_offsets(GameRelease release) {
+  if (release == GameRelease::Fm24) return {1000, 0x284, 0x2BC, 0x200, 0x202, 0x2D0, 0x2D8};
   return {992, 0x294, 0x310, 0x264, 0x266, 0x2D8, 0x2E0};
 }
 
-std::uint64_t staff_id_offset(game_identity::GameRelease release) {
-  return release == game_identity::GameRelease::Fm24 ? 0x104 : 0x10C;
+std::uint64_t staff_id_offset(GameRelease release) {
+  return release == GameRelease::Fm24 ? 0x104 : 0x10C;
 }
 
-std::uint64_t finance_balance_offset(game_identity::GameRelease release) {
-  return release == game_identity::GameRelease::Fm27 ? 0xC : 0x14;
+std::uint64_t finance_balance_offset(GameRelease release) {
+  return release == GameRelease::Fm27 ? 0xC : 0x14;
 }
 
-ScanSaveSpec patched_spec(game_identity::GameRelease release) {
+ScanSaveSpec patched_spec(GameRelease release) {
   ScanSaveSpec spec;
   switch (release) {
-    case game_identity::GameRelease::Fm24: spec.recorded = game_identity::recorded_build_named("FM24_STEAM"); break;
-    case game_identity::GameRelease::Fm26: spec.recorded = game_identity::recorded_build_named("FM26_STEAM"); break;
-    case game_identity::GameRelease::Fm27: spec.recorded = game_identity::recorded_build_named("FM27_STEAM"); break;
+    case GameRelease::Fm24:
+      spec.recorded = game_identity::recorded_build_named("FM24_STEAM");
+      break;
+    case GameRelease::Fm26:
+      spec.recorded = game_identity::recorded_build_named("FM26_STEAM");
+      break;
+    case GameRelease::Fm27:
+      spec.recorded = game_identity::recorded_build_named("FM27_STEAM");
+      break;
   }
   spec.map = patched_map(release);
-  const bool classes = release == game_identity::GameRelease::Fm27;
+  const bool classes = release == GameRelease::Fm27;
   spec.player_coach_every = classes ? 50 : 0;
   spec.human_manager = classes;
   spec.reduced_clubs = classes ? 5 : 0;
@@ -105,7 +111,7 @@ ScanSave build_scan_save(const ScanSaveSpec& spec) {
   out.builder =
       std::make_unique<SaveBuilder>(*spec.recorded, spec.map, spec.module_base, spec.heap_base);
   SaveBuilder& b = *out.builder;
-  const game_identity::GameRelease release = spec.recorded->game;
+  const GameRelease release = spec.recorded->game;
   const std::uint64_t base = b.module_base();
 
   const PlayerOffsets p = player_offsets(release);
@@ -196,7 +202,7 @@ game_identity::GameBuild attach_build(const game_identity::RecordedBuild& record
 }
 
 game_identity::AttachedGame attach_fake_scan(FakeProcessApi& api, const ScanSave& save,
-                                       std::uint32_t pid) {
+                                             std::uint32_t pid) {
   const SaveBuilder& b = *save.builder;
   FakeProcess& process = api.add_process(pid);
   process.map(b.module_base(), b.module_size());

@@ -87,6 +87,6 @@ game_identity::GameBuild attach_build(const game_identity::RecordedBuild& record
 // The save in a fake process whose module memory is all mapped, as a loader maps SizeOfImage,
 // attached as an unpinned game.
 game_identity::AttachedGame attach_fake_scan(FakeProcessApi& api, const ScanSave& save,
-                                       std::uint32_t pid = 4242);
+                                             std::uint32_t pid = 4242);
 
 }  // namespace velquor::fixture::scan

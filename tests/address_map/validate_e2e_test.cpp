@@ -27,7 +27,7 @@ const game_identity::RecordedBuild& build_named(std::string_view name) {
 
 struct Running {
   SyntheticGame game;
-  game_identity::AttachedGame attached;
+  AttachedGame attached;
 };
 
 // The save's game running, attached unpinned with `installed`'s map as attaching would leave it.
@@ -43,7 +43,7 @@ Running start(const testing::GoodSave& s, const game_identity::RecordedBuild& in
     std::abort();
   }
   attached->pinned = false;
-  attached->status = game_identity::MapStatus::awaiting_save();
+  attached->status = MapStatus::awaiting_save();
   attached->chosen.reset();
   attached->store = installed.store;
   attached->build = game_identity::GameBuild{
@@ -62,7 +62,7 @@ TEST(ValidateEndToEnd, AGoodSaveValidatesThroughTheBackend) {
       validate_layout(r.attached, [&](std::chrono::milliseconds ms) { sleeps.push_back(ms); });
   ASSERT_TRUE(result) << result.error();
   EXPECT_EQ(*result, std::nullopt);
-  EXPECT_EQ(r.attached.status, game_identity::MapStatus::validated());
+  EXPECT_EQ(r.attached.status, MapStatus::validated());
   EXPECT_EQ(r.attached.chosen, "FM27_GAMEPASS");
   EXPECT_TRUE(sleeps.empty());
 }
@@ -78,13 +78,14 @@ TEST(ValidateEndToEnd, TheFallbackInstallsTheBuildTheSaveFits) {
       validate_layout(r.attached, [&](std::chrono::milliseconds ms) { sleeps.push_back(ms); });
   ASSERT_TRUE(result) << result.error();
   EXPECT_EQ(*result, std::nullopt);
-  EXPECT_EQ(r.attached.status, game_identity::MapStatus::validated());
+  EXPECT_EQ(r.attached.status, MapStatus::validated());
   EXPECT_EQ(r.attached.chosen, "FM27_GAMEPASS");
   EXPECT_EQ(r.attached.build.recorded, &fits);
   EXPECT_EQ(r.attached.build.addresses, fits.addresses);
   EXPECT_EQ(sleeps, (std::vector<std::chrono::milliseconds>{std::chrono::milliseconds(200)}));
   ASSERT_TRUE(r.attached.last_validation.has_value());
-  for (const game_identity::LayoutCheck& c : *r.attached.last_validation) EXPECT_TRUE(c.ok) << c.name;
+  for (const game_identity::LayoutCheck& c : *r.attached.last_validation)
+    EXPECT_TRUE(c.ok) << c.name;
 }
 
 }  // namespace

@@ -18,7 +18,9 @@ namespace {
 
 using fixture::SaveBuilder;
 
-const game_identity::RecordedBuild& fm27_steam() { return *game_identity::recorded_build_named("FM27_STEAM"); }
+const game_identity::RecordedBuild& fm27_steam() {
+  return *game_identity::recorded_build_named("FM27_STEAM");
+}
 
 std::vector<std::uint64_t> pointers(std::uint64_t count, std::uint64_t first) {
   std::vector<std::uint64_t> out;
@@ -147,7 +149,8 @@ TEST_F(ProbeOnFake, AReplacedSaveIsNoLongerConfirmed) {
 TEST(SameMap, TheRecognitionCountsHereThoughGameBuildEqualityIgnoresIt) {
   const game_identity::GameBuild recorded = game_identity::game_build_of(fm27_steam());
   game_identity::GameBuild detected = recorded;
-  detected.recognition = game_identity::BuildRecognition::detected(game_identity::DetectionQuality::Complete);
+  detected.recognition =
+      game_identity::BuildRecognition::detected(game_identity::DetectionQuality::Complete);
   EXPECT_TRUE(recorded == detected);
   EXPECT_FALSE(same_map(recorded, detected));
   EXPECT_TRUE(same_map(recorded, recorded));

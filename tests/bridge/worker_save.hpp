@@ -19,7 +19,8 @@ struct WorkerSave {
   WorkerSave(const game_identity::RecordedBuild& build, SaveCounts counts) : good(build, counts) {
     add_manager();
   }
-  explicit WorkerSave(const game_identity::RecordedBuild& build) : WorkerSave(build, SaveCounts{}) {}
+  explicit WorkerSave(const game_identity::RecordedBuild& build)
+      : WorkerSave(build, SaveCounts{}) {}
 
   fixture::SaveBuilder& save() { return good.save; }
   const fixture::SaveBuilder& save() const { return good.save; }

@@ -35,7 +35,9 @@ using Names = std::vector<std::string>;
 
 constexpr std::uint32_t kPid = 5150;
 
-const game_identity::RecordedBuild& fm27_steam() { return *game_identity::recorded_build_named("FM27_STEAM"); }
+const game_identity::RecordedBuild& fm27_steam() {
+  return *game_identity::recorded_build_named("FM27_STEAM");
+}
 
 const game_identity::RecordedBuild& fm27_gamepass() {
   return *game_identity::recorded_build_named("FM27_GAMEPASS");

@@ -117,7 +117,8 @@ TEST_F(PolicyEndToEnd, PreviewApplyAndUndo) {
 
 TEST_F(PolicyEndToEnd, AnotherBuildOrModuleFileIsRefused) {
   const std::string unsupported = "Policy trial unsupported for this platform/build/fingerprint";
-  session.build = game_identity::game_build_of(*game_identity::recorded_build_named("FM27_GAMEPASS"));
+  session.build =
+      game_identity::game_build_of(*game_identity::recorded_build_named("FM27_GAMEPASS"));
   EXPECT_EQ(preview().error(), unsupported);
 
   // The same save in a game whose module file is not the one the trial knows.

@@ -48,7 +48,8 @@ TEST(PolicyGate, AcceptsOnlyTheRecordedSteamBuildWithTheTrialsFingerprint) {
   EXPECT_EQ(definition->original, 4);
   EXPECT_EQ(definition->proposed, 0);
   // The trial's map is the one recorded for the build.
-  EXPECT_EQ(kFm27SteamPolicyAddresses, game_identity::recorded_build_named("FM27_STEAM")->addresses);
+  EXPECT_EQ(kFm27SteamPolicyAddresses,
+            game_identity::recorded_build_named("FM27_STEAM")->addresses);
 }
 
 TEST(PolicyGate, EveryMismatchGivesTheOneUnsupportedText) {
@@ -69,17 +70,22 @@ TEST(PolicyGate, EveryMismatchGivesTheOneUnsupportedText) {
   }
 
   // A row of the same name and map that is not the table's own row.
-  static const game_identity::RecordedBuild copy = *game_identity::recorded_build_named("FM27_STEAM");
+  static const game_identity::RecordedBuild copy =
+      *game_identity::recorded_build_named("FM27_STEAM");
   struct Case {
     const char* label;
     void (*change)(game_identity::GameBuild&);
   };
   const Case cases[] = {
-      {"store Epic", [](game_identity::GameBuild& b) { b.store = game_identity::Storefront::Epic; }},
-      {"store Game Pass", [](game_identity::GameBuild& b) { b.store = game_identity::Storefront::GamePass; }},
+      {"store Epic",
+       [](game_identity::GameBuild& b) { b.store = game_identity::Storefront::Epic; }},
+      {"store Game Pass",
+       [](game_identity::GameBuild& b) { b.store = game_identity::Storefront::GamePass; }},
       {"a copy of the row", [](game_identity::GameBuild& b) { b.recorded = &copy; }},
       {"another recorded build",
-       [](game_identity::GameBuild& b) { b.recorded = game_identity::recorded_build_named("FM27_GAMEPASS"); }},
+       [](game_identity::GameBuild& b) {
+         b.recorded = game_identity::recorded_build_named("FM27_GAMEPASS");
+       }},
       {"no recorded build", [](game_identity::GameBuild& b) { b.recorded = nullptr; }},
   };
   for (const Case& c : cases) {

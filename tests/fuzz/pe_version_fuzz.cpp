@@ -29,8 +29,8 @@ void check_list(const std::vector<std::string>& list) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const auto identity =
-      velquor::game_identity::version_identity_from_image(velquor::ByteView(data, size), "fuzz.dll");
+  const auto identity = velquor::game_identity::version_identity_from_image(
+      velquor::ByteView(data, size), "fuzz.dll");
   if (!identity) {
     const std::string_view error = identity.error();
     require(error.starts_with("fuzz.dll: "));

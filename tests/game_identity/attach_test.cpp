@@ -307,10 +307,11 @@ TEST_F(AttachTest, SummaryCarriesTheScanAndTheValidation) {
       LayoutCheck{std::nullopt, kCheckPlayers, 256, 250, true, 95},
   };
   game->last_validation = checks;
-  EXPECT_EQ(address_map::build_summary(*game),
-            first_line + "\n" + address_map::scan_summary(scan) + "\n" + address_map::validation_summary(checks));
+  EXPECT_EQ(address_map::build_summary(*game), first_line + "\n" + address_map::scan_summary(scan) +
+                                                   "\n" + address_map::validation_summary(checks));
   game->scan_cache.reset();
-  EXPECT_EQ(address_map::build_summary(*game), first_line + "\n" + address_map::validation_summary(checks));
+  EXPECT_EQ(address_map::build_summary(*game),
+            first_line + "\n" + address_map::validation_summary(checks));
 }
 
 TEST_F(AttachTest, DetectionNoteFollowsTheSummary) {
@@ -318,10 +319,12 @@ TEST_F(AttachTest, DetectionNoteFollowsTheSummary) {
   auto game = attach_game(kPid, api_, env_.log());
   ASSERT_TRUE(game) << game.error();
   address_map::log_detection_note(*game, "layout validation failed: players 0/0", env_.log());
-  address_map::log_detection_note(*game, "layout validation failed: players 0/0", env_.log());  // unchanged
+  address_map::log_detection_note(*game, "layout validation failed: players 0/0",
+                                  env_.log());  // unchanged
   const auto saved = env_.saved_reports(kPid);
   ASSERT_EQ(saved.size(), 3u);
-  EXPECT_EQ(saved[2], address_map::build_summary(*game) + "\nlayout validation failed: players 0/0");
+  EXPECT_EQ(saved[2],
+            address_map::build_summary(*game) + "\nlayout validation failed: players 0/0");
 }
 
 TEST_F(AttachTest, LogThatCannotBeSavedWarnsAndLosesNoReport) {

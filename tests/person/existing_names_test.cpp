@@ -30,7 +30,9 @@ constexpr std::uint64_t kPlayerLast = 0x2E0;
 constexpr std::uint64_t kPlayerCommon = 0x2E8;
 constexpr std::uint64_t kCoachInsert = 648;
 
-const game_identity::RecordedBuild& fm27() { return *game_identity::recorded_build_named("FM27_STEAM"); }
+const game_identity::RecordedBuild& fm27() {
+  return *game_identity::recorded_build_named("FM27_STEAM");
+}
 
 class ExistingNames : public ::testing::Test {
  protected:
@@ -173,8 +175,8 @@ TEST(ExistingNamesRelease, EveryNameKeyMustBeMapped) {
 
     fixture::FakeProcessApi api;
     api.add_process(4242);
-    const game_identity::AttachedGame game = fixture::attach_fake_game(api, 4242, 0x180000000, 0x10000,
-                                                                 game_identity::game_build_of(recorded));
+    const game_identity::AttachedGame game = fixture::attach_fake_game(
+        api, 4242, 0x180000000, 0x10000, game_identity::game_build_of(recorded));
     EXPECT_FALSE(load_existing_names(game, {}, {})) << remove;
   }
 }

@@ -20,7 +20,9 @@ using fixture::SaveBuilder;
 
 constexpr std::uint32_t kPid = 4242;
 
-const game_identity::RecordedBuild& fm27() { return *game_identity::recorded_build_named("FM27_STEAM"); }
+const game_identity::RecordedBuild& fm27() {
+  return *game_identity::recorded_build_named("FM27_STEAM");
+}
 
 TEST(Plausibility, AddressesAndSpans) {
   EXPECT_FALSE(is_plausible_address(0x10000));

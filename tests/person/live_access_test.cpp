@@ -39,7 +39,8 @@ class LiveAccess : public ::testing::Test {
  protected:
   LiveAccess() {
     fake = &api.add_process(kPid);
-    game_identity::GameBuild build = game_identity::game_build_of(*game_identity::recorded_build_named("FM27_STEAM"));
+    game_identity::GameBuild build =
+        game_identity::game_build_of(*game_identity::recorded_build_named("FM27_STEAM"));
     build.addresses.full_finance_vtable_rva = kFinanceClassRva;
     game = fixture::attach_fake_game(api, kPid, kModuleBase, 0x1000000, build);
 

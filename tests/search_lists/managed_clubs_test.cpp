@@ -186,13 +186,15 @@ TEST(ManagedClubs, OnlyOnTheFm27SteamBuildWithItsRecordedMap) {
   const std::vector<std::vector<std::size_t>> graph{{1}, {}};
   ASSERT_TRUE(managed(managed_save(graph)));
   EXPECT_FALSE(managed(managed_save(graph), game_identity::Storefront::Epic));
-  EXPECT_FALSE(managed(managed_save(graph, {}, game_identity::recorded_build_named("FM27_GAMEPASS"))));
-  game_identity::ModuleAddresses moved = game_identity::recorded_build_named("FM27_STEAM")->addresses;
+  EXPECT_FALSE(
+      managed(managed_save(graph, {}, game_identity::recorded_build_named("FM27_GAMEPASS"))));
+  game_identity::ModuleAddresses moved =
+      game_identity::recorded_build_named("FM27_STEAM")->addresses;
   moved.rva_stadium_base += 8;
   EXPECT_FALSE(managed(managed_save(graph, {}, nullptr, moved)));
   // The same map taken as a scan result still counts: only its recognition differs.
-  const auto scanned =
-      managed(managed_save(graph, {}, nullptr, game_identity::recorded_build_named("FM27_STEAM")->addresses));
+  const auto scanned = managed(managed_save(
+      graph, {}, nullptr, game_identity::recorded_build_named("FM27_STEAM")->addresses));
   ASSERT_TRUE(scanned);
   EXPECT_EQ(scanned->uids, (std::set<std::uint32_t>{100, 101}));
 }

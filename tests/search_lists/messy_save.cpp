@@ -237,9 +237,10 @@ std::vector<std::uint64_t> make_staff(MessySave& out, Generator& g,
                                       bool record_at_lowest_address) {
   SaveBuilder& s = out.save;
   const game_identity::GameRelease release = s.build().release();
-  const fixture::StaffLayout layout = release == game_identity::GameRelease::Fm24   ? fixture::fm24_staff_layout()
-                                      : release == game_identity::GameRelease::Fm26 ? fixture::fm26_staff_layout()
-                                                                              : fixture::fm27_staff_layout();
+  const fixture::StaffLayout layout =
+      release == game_identity::GameRelease::Fm24   ? fixture::fm24_staff_layout()
+      : release == game_identity::GameRelease::Fm26 ? fixture::fm26_staff_layout()
+                                                    : fixture::fm27_staff_layout();
   const std::vector<std::string> first_names{"Jorge", "Abel", "Rui"};
   const std::vector<std::string> full_names{"José Mourinho", "Abel", " ", "Luiz Felipe Scolari"};
   std::vector<std::uint64_t> staff;
@@ -296,7 +297,8 @@ std::vector<std::uint64_t> element_array(Generator& g, const std::vector<std::ui
 
 }  // namespace
 
-game_identity::AttachedGame MessySave::attach(fixture::FakeProcessApi& api, std::uint32_t pid) const {
+game_identity::AttachedGame MessySave::attach(fixture::FakeProcessApi& api,
+                                              std::uint32_t pid) const {
   game_identity::AttachedGame game = save.attach_fake(api, pid);
   for (const auto& fault : faults) fault(api.process(pid));
   return game;
@@ -308,9 +310,10 @@ MessySave build_messy_save(const MessySaveSpec& spec) {
                 {}};
   Generator g(spec.seed);
   const game_identity::GameRelease release = out.save.build().release();
-  const fixture::ClubLayout club_layout = release == game_identity::GameRelease::Fm24   ? fixture::fm24_club_layout()
-                                          : release == game_identity::GameRelease::Fm26 ? fixture::fm26_club_layout()
-                                                                                  : fixture::fm27_club_layout();
+  const fixture::ClubLayout club_layout =
+      release == game_identity::GameRelease::Fm24   ? fixture::fm24_club_layout()
+      : release == game_identity::GameRelease::Fm26 ? fixture::fm26_club_layout()
+                                                    : fixture::fm27_club_layout();
   Pools pools = make_pools(out);
   const std::vector<std::uint64_t> clubs = make_clubs(out, g, pools, club_layout);
   if (release != game_identity::GameRelease::Fm27) pools.contracts.clear();

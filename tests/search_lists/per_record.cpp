@@ -53,7 +53,8 @@ ProgressSink record_progress(ProgressCalls& calls) {
   return [&calls](std::uint64_t done, std::uint64_t total) { calls.emplace_back(done, total); };
 }
 
-Result<PerRecordLists> build_per_record(const game_identity::AttachedGame& game, const SaveArrays& arrays) {
+Result<PerRecordLists> build_per_record(const game_identity::AttachedGame& game,
+                                        const SaveArrays& arrays) {
   const fields::ReleaseSchema& schema = *game.build.recorded->schema;
   std::string error;
   const std::uint64_t p_uid = required(schema, "p_uid", error);
@@ -167,8 +168,8 @@ Result<PerRecordLists> build_per_record(const game_identity::AttachedGame& game,
     for (PlayerRow& row : lists.players) {
       const auto mapping = person::player_offset_mapping(schema, row.player_coach_extra);
       const auto uid = [&](const char* relation) -> std::optional<std::uint32_t> {
-        const auto club =
-            person::resolve_field_address(game, row.address, relation, schema.player_relations, mapping);
+        const auto club = person::resolve_field_address(game, row.address, relation,
+                                                        schema.player_relations, mapping);
         if (!club) return std::nullopt;
         const auto found = uid_of.find(*club);
         if (found == uid_of.end()) return std::nullopt;

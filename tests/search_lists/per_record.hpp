@@ -20,7 +20,8 @@ struct PerRecordLists {
   ProgressCalls progress;
 };
 
-Result<PerRecordLists> build_per_record(const game_identity::AttachedGame& game, const SaveArrays& arrays);
+Result<PerRecordLists> build_per_record(const game_identity::AttachedGame& game,
+                                        const SaveArrays& arrays);
 
 // A progress sink that records its calls.
 ProgressSink record_progress(ProgressCalls& calls);

@@ -317,14 +317,15 @@ TEST_P(ClubLinks, FollowTheBuildsRules) {
 
 INSTANTIATE_TEST_SUITE_P(
     Builds, ClubLinks,
-    ::testing::Values(LinkCase{"FM24_STEAM", false, {}, true, false},
-                      LinkCase{"FM26_STEAM", false, {}, true, false},
-                      LinkCase{"FM27_STEAM", false, {}, true, true},
-                      LinkCase{"FM27_STEAM", true, {}, true, false},
-                      LinkCase{"FM27_STEAM", false, game_identity::Storefront::GamePass, false, false},
-                      LinkCase{"FM27_STEAM", false, game_identity::Storefront::Epic, true, false},
-                      LinkCase{"FM27_GAMEPASS", false, {}, false, false},
-                      LinkCase{"FM27_GAMEPASS", false, game_identity::Storefront::Steam, false, false}));
+    ::testing::Values(
+        LinkCase{"FM24_STEAM", false, {}, true, false},
+        LinkCase{"FM26_STEAM", false, {}, true, false},
+        LinkCase{"FM27_STEAM", false, {}, true, true},
+        LinkCase{"FM27_STEAM", true, {}, true, false},
+        LinkCase{"FM27_STEAM", false, game_identity::Storefront::GamePass, false, false},
+        LinkCase{"FM27_STEAM", false, game_identity::Storefront::Epic, true, false},
+        LinkCase{"FM27_GAMEPASS", false, {}, false, false},
+        LinkCase{"FM27_GAMEPASS", false, game_identity::Storefront::Steam, false, false}));
 
 // The progress rule: after a row, when the elements looked at in all three arrays so far are a
 // multiple of 5,000; never for a skipped element, never at the end.

@@ -55,8 +55,9 @@ class ManagerSearchTest : public ::testing::Test {
       : save(*game_identity::recorded_build_named(build)) {}
 
   fixture::StaffLayout layout() const {
-    return save.build().release() == game_identity::GameRelease::Fm26 ? fixture::fm26_staff_layout()
-                                                                : fixture::fm27_staff_layout();
+    return save.build().release() == game_identity::GameRelease::Fm26
+               ? fixture::fm26_staff_layout()
+               : fixture::fm27_staff_layout();
   }
   std::uint64_t add(const StaffSpec& spec) { return add_staff(save, layout(), spec).record; }
   void staff_array(const std::vector<std::uint64_t>& pointers) { array = save.set_staff(pointers); }

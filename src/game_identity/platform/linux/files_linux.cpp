@@ -56,7 +56,8 @@ std::optional<std::filesystem::path> home_folder() {
 }  // namespace
 
 std::string os_error_text(std::uint32_t code) {
-  return process::platform_error_text(process::linux_platform::error_from_errno(static_cast<int>(code)));
+  return process::platform_error_text(
+      process::linux_platform::error_from_errno(static_cast<int>(code)));
 }
 
 void File::close() {
