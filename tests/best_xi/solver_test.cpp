@@ -267,6 +267,22 @@ TEST(Assignment, FillsTheMostSlotsBeforeTheBestTotal) {
   EXPECT_EQ(r.slots[10], r.options[10][0]);
 }
 
+TEST(Assignment, OneMoreFilledSlotOutweighsAnyTotal) {
+  // A chain: the weak keeper can only keep goal, which pushes the strong keeper to left back, the
+  // left back to right back and the right back up front. Four slots at 15.25 beat three at 300.
+  const auto lists = lists_of({
+      Player(1, kClub, 20).only({{"pos_gk", 20}, {"pos_dl", 1}}),
+      Player(2, kClub, 20).only({{"pos_dl", 20}, {"pos_dr", 1}}),
+      Player(3, kClub, 20).only({{"pos_dr", 20}, {"pos_st", 1}}),
+      Player(4, kClub, 1).only({{"pos_gk", 1}}),
+  });
+  const auto r = solve_best_xi(schema(), *lists, kClub, 0, false, 1);
+  EXPECT_EQ(placed(r), (std::vector<std::optional<std::uint64_t>>{
+                           3, 0, std::nullopt, std::nullopt, 1, std::nullopt, std::nullopt,
+                           std::nullopt, std::nullopt, std::nullopt, 2}));
+  EXPECT_EQ(r.slots[0]->score, 0.25);
+}
+
 TEST(Assignment, EqualTotalsGoToTheEarlierSlotAndTheEarlierRow) {
   // One centre-back for two DC slots: the left one. Two equal centre-backs: the earlier row on
   // the left. Two equal keepers: the earlier row (lower uid breaks the list tie the other way).
