@@ -74,6 +74,8 @@ TEST(BestXiPage, StartsAndResetsToTheDefaults) {
 TEST(BestXiPage, UnavailableBuildsAndMissingListsResetThePage) {
   auto fm27_on_game_pass = build_named("FM27_STEAM");
   fm27_on_game_pass.store = process::Storefront::GamePass;
+  auto game_pass_map_on_steam = build_named("FM27_GAMEPASS");
+  game_pass_map_on_steam.store = process::Storefront::Steam;
   auto fm24_on_game_pass = build_named("FM24_STEAM");
   fm24_on_game_pass.store = process::Storefront::GamePass;
   // A release without the players' "club" relation.
@@ -99,6 +101,7 @@ TEST(BestXiPage, UnavailableBuildsAndMissingListsResetThePage) {
       {build_named("FM27_GAMEPASS"), false},
       {build_named("FM27_GAMEPASS_27_1"), false},
       {fm27_on_game_pass, false},
+      {game_pass_map_on_steam, false},
       {process::game_build_of(no_club_build), false},
       {process::GameBuild{}, false},  // no recorded build at all
   };
