@@ -130,8 +130,8 @@ PlayerCard best_xi_player_card(const fields::ReleaseSchema& schema, std::span<co
                          candidate.strength, candidate.rating, candidate.familiarity);
   // A result always indexes its own lists; an index past them shows only the candidate's values.
   if (candidate.row >= rows.size()) {
-    card.name = "?";
-    card.abilities = "CA ? · CP ? · margem ?";
+    card.name = std::string("?");
+    card.abilities = std::string("CA ? · CP ? · margem ?");
     return card;
   }
   const PlayerRow& row = rows[static_cast<std::size_t>(candidate.row)];
