@@ -139,6 +139,39 @@ bool same_build(const process::GameBuild& a, const process::GameBuild& b) {
          a.recognition == b.recognition;
 }
 
+Result<ProfileRow> history_profile_row(const OpenProfile& action, bool connected,
+                                       const search_lists::SearchLists* lists,
+                                       const process::GameBuild* attached) {
+  const auto gone = [] { return std::unexpected(std::string(kProfileGone)); };
+  if (!connected || lists == nullptr || attached == nullptr) return gone();
+  if (!same_build(action.build, *attached) || !action.uid || !is_game_address(action.entity.address)) {
+    return gone();
+  }
+  const auto find = [&](const auto& rows, ProfileRowKind kind) -> Result<ProfileRow> {
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+      const auto& row = rows[r];
+      if (row.address == action.entity.address && row.index == action.entity.index &&
+          row.uid == *action.uid) {
+        return ProfileRow{kind, r};
+      }
+    }
+    return gone();
+  };
+  switch (action.kind) {
+    case EditTargetKind::Player: return find(lists->players, ProfileRowKind::Player);
+    case EditTargetKind::Club: return find(lists->clubs, ProfileRowKind::Club);
+    case EditTargetKind::Staff:
+    case EditTargetKind::Manager: return find(lists->staff, ProfileRowKind::Staff);
+  }
+  return gone();
+}
+
+std::optional<std::string> next_undo_label(const edit_history::EditHistory& history) {
+  const HistoryItem* item = edit_history::newest_undoable_item(history);
+  if (item == nullptr) return std::nullopt;
+  return fmt::format("{}: {}", item->title, item->label);
+}
+
 std::string history_query(std::string_view query) {
   return to_lower_utf8(trim_white_space(query));
 }

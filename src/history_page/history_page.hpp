@@ -19,6 +19,7 @@
 #include "core/colour.hpp"
 #include "edit_history/edit_history.hpp"
 #include "edit_history/pending_edit.hpp"
+#include "search_lists/search_lists.hpp"
 
 namespace velquor::history_page {
 
@@ -107,6 +108,27 @@ struct UndoLast {
 // Nothing, Undo or OpenProfile; a later click in a frame replaces an earlier one.
 using HistoryPageAction = std::variant<std::monostate, UndoLast, OpenProfile>;
 OpenProfile open_profile_action(const HistoryItem& item);
+
+// The shell's text when an item's record cannot be opened from the loaded save.
+inline constexpr std::string_view kProfileGone =
+    "O item do histórico não corresponde mais ao save carregado; nada foi aberto.";
+
+// The search-list row an OpenProfile action opens: a player, a club, or a staff row (for a staff
+// member and for the user's own manager).
+enum class ProfileRowKind : std::uint8_t { Player, Staff, Club };
+struct ProfileRow {
+  ProfileRowKind kind = ProfileRowKind::Player;
+  std::size_t row = 0;  // index into that kind's rows
+  friend bool operator==(const ProfileRow&, const ProfileRow&) = default;
+};
+// Needs a connection with lists, the item's build equal to the attached one, a UID and a game
+// address; the row must have the item's address, tab key and UID. Otherwise kProfileGone.
+Result<ProfileRow> history_profile_row(const OpenProfile& action, bool connected,
+                                       const search_lists::SearchLists* lists,
+                                       const process::GameBuild* attached);
+
+// "{title}: {label}" of the item the next undo takes, the context's next_undo.
+std::optional<std::string> next_undo_label(const edit_history::EditHistory& history);
 
 // Every field, the recognition too (GameBuild's own == leaves it out).
 bool same_build(const process::GameBuild& a, const process::GameBuild& b);
