@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cfloat>
 #include <limits>
 
 #include "fields/field_access.hpp"
@@ -12,6 +13,8 @@
 #error "the best eleven needs exact IEEE arithmetic; build it without -ffast-math"
 #endif
 static_assert(std::numeric_limits<double>::is_iec559, "the best eleven needs IEEE doubles");
+// Every intermediate in double precision, not wider (as x87 registers would hold it).
+static_assert(FLT_EVAL_METHOD == 0, "the best eleven needs doubles evaluated as doubles");
 
 namespace velquor::best_xi {
 
