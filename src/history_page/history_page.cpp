@@ -26,11 +26,11 @@ std::pair<char32_t, std::size_t> decode_at(std::string_view text, std::size_t at
                                      : (lead >> 3) == 0x1E  ? 4
                                                             : 0;
   if (length == 0 || at + length > text.size()) return {0xFFFD, 1};
-  char32_t cp = length == 1 ? lead : lead & (0x7F >> length);
+  char32_t cp = static_cast<char32_t>(length == 1 ? lead : lead & (0x7Fu >> length));
   for (std::size_t k = 1; k < length; ++k) {
     const auto next = static_cast<unsigned char>(text[at + k]);
     if ((next & 0xC0) != 0x80) return {0xFFFD, 1};
-    cp = (cp << 6) | (next & 0x3F);
+    cp = (cp << 6) | static_cast<char32_t>(next & 0x3Fu);
   }
   return {cp, length};
 }
