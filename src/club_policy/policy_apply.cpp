@@ -104,10 +104,11 @@ PolicyOutcome apply_policy_byte(const PolicyGuard& guard,
   auto readback = revalidate_witnesses(guard, session, to);
   if (readback) {
     if (written) return PolicyOutcome::confirmed(std::nullopt);
+    // After an Undo there is nothing left to undo: the note says the original byte is back.
     return PolicyOutcome::confirmed(fmt::format(
-        "Write API reported {}, but complete guarded readback confirms the requested byte. Undo "
-        "is available.",
-        written.error()));
+        "Write API reported {}, but complete guarded readback confirms the requested byte. {}",
+        written.error(),
+        apply ? "Undo is available." : "The original policy byte is restored."));
   }
   return PolicyOutcome::not_confirmed(fmt::format(
       "Policy write not confirmed; memory may have changed. {}. Write API: {}. Inspect readback "
