@@ -15,12 +15,14 @@
 #include "club_policy/policy_preview.hpp"
 #include "person/existing_names.hpp"
 #include "player/player_loader.hpp"
-#include "process/attach.hpp"
-#include "process/detection.hpp"
+#include "address_map/session_summary.hpp"
+#include "game_identity/attach.hpp"
+#include "game_identity/current_date.hpp"
+#include "game_identity/detection.hpp"
 #include "process/memory.hpp"
 #include "process/readers.hpp"
 #include "staff/staff_loader.hpp"
-#include "validation/layout_validate.hpp"
+#include "address_map/layout_validate.hpp"
 
 namespace velquor::bridge {
 
@@ -41,14 +43,15 @@ void write_stderr_line(std::string_view text) {
   std::fflush(stderr);
 }
 
-Result<SharedSearchLists> build_real_lists(const process::AttachedGame& game, const SaveProbe& save,
+Result<SharedSearchLists> build_real_lists(const game_identity::AttachedGame& game,
+                                           const SaveProbe& save,
                                            const search_lists::ProgressSink& progress) {
   return search_lists::build_search_lists(game, save.arrays(), progress);
 }
 
-Result<std::optional<std::string>> validate_real(process::AttachedGame& game,
+Result<std::optional<std::string>> validate_real(game_identity::AttachedGame& game,
                                                  const SleepFn& sleep) {
-  return validation::validate_layout(game, sleep);
+  return address_map::validate_layout(game, sleep);
 }
 
 }  // namespace
@@ -61,13 +64,13 @@ WorkerCore::WorkerCore(ReplySender replies, bool policy_writes_enabled, WorkerEn
   if (env.log != nullptr) {
     log_ = env.log;
   } else if (env.log_folder) {
-    process::DetectionLogEnv log_env = process::system_detection_log_env();
+    game_identity::DetectionLogEnv log_env = game_identity::system_detection_log_env();
     log_env.local_data_folder =
         [folder = *env.log_folder]() -> std::optional<std::filesystem::path> { return folder; };
-    own_log_ = std::make_unique<process::DetectionLog>(std::move(log_env));
+    own_log_ = std::make_unique<game_identity::DetectionLog>(std::move(log_env));
     log_ = own_log_.get();
   } else {
-    log_ = &process::process_detection_log();
+    log_ = &game_identity::process_detection_log();
   }
   counter_ = env.policy_sessions != nullptr ? env.policy_sessions : &policy_session_counter();
   build_lists_ = env.build_lists ? std::move(env.build_lists) : ListBuilder(build_real_lists);
@@ -107,12 +110,12 @@ bool WorkerCore::bump_policy_session() {
 }
 
 void WorkerCore::drop_session() {
-  if (session_) process::release_attached_game(std::move(*session_));
+  if (session_) game_identity::release_attached_game(std::move(*session_));
   session_.reset();
 }
 
 std::optional<fields::GameDate> WorkerCore::current_date() const {
-  return process::read_current_date(*session_);
+  return game_identity::read_current_date(*session_);
 }
 
 // --- Commands ---------------------------------------------------------------------------------
@@ -122,19 +125,19 @@ void WorkerCore::on(Command::Attach& c) {
   if (c.pid) {
     pid = *c.pid;
   } else {
-    auto found = process::find_game_processes(*api_, *log_);
+    auto found = game_identity::find_game_processes(*api_, *log_);
     if (!found) return send(Reply::Error{std::move(found.error())});
     if (found->empty()) return send(Reply::Error{kNoGameRunning});
     if (found->size() > 1) return send(Reply::MultipleGames{std::move(*found)});
     pid = found->front().pid;
   }
-  auto attached = process::attach_game(pid, *api_, *log_);
+  auto attached = game_identity::attach_game(pid, *api_, *log_);
   if (!attached) return send(Reply::Error{std::move(attached.error())});
   if (!bump_policy_session()) {
-    process::release_attached_game(std::move(*attached));
+    game_identity::release_attached_game(std::move(*attached));
     return;
   }
-  const std::optional<fields::GameDate> date = process::read_current_date(*attached);
+  const std::optional<fields::GameDate> date = game_identity::read_current_date(*attached);
   // The counts seen at attach are the first of the two equal polls.
   const SaveProbe probe = probe_save(*attached);
   candidate_ = is_plausible(probe) ? std::optional(probe.counts()) : std::nullopt;
@@ -147,7 +150,7 @@ void WorkerCore::on(Command::Attach& c) {
 }
 
 void WorkerCore::on(Command::ListProcesses&) {
-  auto found = process::find_game_processes(*api_, *log_);
+  auto found = game_identity::find_game_processes(*api_, *log_);
   if (found) return send(Reply::ProcessList{std::move(*found)});
   send(Reply::ProcessList{std::nullopt});
   send(Reply::Error{std::move(found.error())});
@@ -255,8 +258,8 @@ void WorkerCore::poll() {
     return;
   }
   const std::uint32_t pid = session_->pid;
-  const process::GameBuild remembered = session_->build;
-  if (!save_ && !session_->pinned) layout_scan::resolve_layout(*session_, resolve_env_);
+  const game_identity::GameBuild remembered = session_->build;
+  if (!save_ && !session_->pinned) address_map::resolve_layout(*session_, resolve_env_);
   const SaveProbe probe = probe_save(*session_);
   const bool map_unchanged = same_map(session_->build, remembered);
   const bool plausible = is_plausible(probe);
@@ -283,7 +286,7 @@ void WorkerCore::poll() {
 // (the candidate then is cleared, so the gate waits for two more equal polls).
 bool WorkerCore::validate(std::uint32_t pid) {
   auto result = validate_(*session_, sleep_);
-  if (!session_->pinned) process::log_detection_note(*session_, "save gate ran", *log_);
+  if (!session_->pinned) address_map::log_detection_note(*session_, "save gate ran", *log_);
   if (!result) {
     send(Reply::MapValidationFailed{std::move(result.error()), pid});
     drop_session();
@@ -319,7 +322,7 @@ bool WorkerCore::save_gone(std::uint32_t pid) {
   if (session_->pinned) {
     wait_started_.reset();
   } else {
-    session_->status = process::MapStatus::awaiting_save();
+    session_->status = game_identity::MapStatus::awaiting_save();
     session_->chosen.reset();
     wait_started_ = clock_();
   }
@@ -333,7 +336,7 @@ void WorkerCore::wait_notice(std::uint32_t pid) {
   const auto waited = std::chrono::duration_cast<std::chrono::seconds>(clock_() - *wait_started_);
   if (waited < kSaveWaitNoticeAfter) return;
   std::string text = save_wait_notice(*session_);
-  process::log_detection_note(*session_, fmt::format("save wait: {}", text), *log_);
+  address_map::log_detection_note(*session_, fmt::format("save wait: {}", text), *log_);
   send(Reply::SaveWaitNotice{std::move(text), pid});
   wait_notice_sent_ = true;
 }

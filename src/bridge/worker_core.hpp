@@ -14,9 +14,9 @@
 #include "bridge/save_gate.hpp"
 #include "core/clock.hpp"
 #include "core/result.hpp"
-#include "layout_scan/layout_resolution.hpp"
-#include "process/attached_game.hpp"
-#include "process/detection_log.hpp"
+#include "address_map/layout_resolution.hpp"
+#include "game_identity/attached_game.hpp"
+#include "game_identity/detection_log.hpp"
 #include "process/platform/process_api.hpp"
 #include "search_lists/search_lists.hpp"
 
@@ -24,11 +24,11 @@ namespace velquor::bridge {
 
 // Builds the search lists of an accepted save, reporting progress as it goes.
 using ListBuilder = std::function<Result<SharedSearchLists>(
-    const process::AttachedGame&, const SaveProbe&, const search_lists::ProgressSink&)>;
+    const game_identity::AttachedGame&, const SaveProbe&, const search_lists::ProgressSink&)>;
 
 // Validates the attached game's map on a loaded save: an optional warning, or the failure text.
 using Validator =
-    std::function<Result<std::optional<std::string>>(process::AttachedGame&, const SleepFn&)>;
+    std::function<Result<std::optional<std::string>>(game_identity::AttachedGame&, const SleepFn&)>;
 
 // Everything the worker touches outside itself.
 struct WorkerEnv {
@@ -39,11 +39,11 @@ struct WorkerEnv {
   // the user's own, through the process-wide log.
   std::optional<std::filesystem::path> log_folder;
   // A log of the caller's; wins over log_folder.
-  process::DetectionLog* log = nullptr;
+  game_identity::DetectionLog* log = nullptr;
   PolicySessionCounter* policy_sessions = nullptr;  // none: the process-wide counter
   ListBuilder build_lists;                          // none: build_search_lists
   Validator validate;                               // none: validate_layout
-  layout_scan::ScanFn scan;                         // none: the layout scan
+  address_map::ScanFn scan;                         // none: the layout scan
 };
 
 class WorkerCore {
@@ -64,7 +64,7 @@ class WorkerCore {
   void finish();
 
   // --- What tests look at ---------------------------------------------------------------------
-  const std::optional<process::AttachedGame>& session() const { return session_; }
+  const std::optional<game_identity::AttachedGame>& session() const { return session_; }
   const std::optional<SaveProbe>& save() const { return save_; }
   const std::optional<SaveCounts>& candidate() const { return candidate_; }
   bool waiting_since_set() const { return wait_started_.has_value(); }
@@ -102,14 +102,14 @@ class WorkerCore {
   process::ProcessApi* api_ = nullptr;
   MonoClock clock_;
   SleepFn sleep_;
-  std::unique_ptr<process::DetectionLog> own_log_;
-  process::DetectionLog* log_ = nullptr;
+  std::unique_ptr<game_identity::DetectionLog> own_log_;
+  game_identity::DetectionLog* log_ = nullptr;
   PolicySessionCounter* counter_ = nullptr;
   ListBuilder build_lists_;
   Validator validate_;
-  layout_scan::ResolveEnv resolve_env_;
+  address_map::ResolveEnv resolve_env_;
 
-  std::optional<process::AttachedGame> session_;
+  std::optional<game_identity::AttachedGame> session_;
   std::optional<SaveProbe> save_;
   std::optional<SaveCounts> candidate_;  // the counts of the last plausible probe
   std::optional<MonoTime> wait_started_;

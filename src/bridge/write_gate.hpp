@@ -9,14 +9,14 @@
 
 #include "bridge/messages.hpp"
 #include "bridge/save_gate.hpp"
-#include "process/attached_game.hpp"
+#include "game_identity/attached_game.hpp"
 #include "write_tracker/submitted_write.hpp"
 
 namespace velquor::bridge {
 
 // What the gate reads of the worker.
 struct WriteGateState {
-  const process::AttachedGame* session = nullptr;
+  const game_identity::AttachedGame* session = nullptr;
   const std::optional<SaveProbe>* save = nullptr;
   std::uint64_t policy_session = 0;
   bool policy_writes_enabled = false;

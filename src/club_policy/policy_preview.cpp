@@ -80,7 +80,7 @@ Result<ManagerLayout> manager_layout(const fields::ReleaseSchema& schema) {
                        *club};
 }
 
-Result<void> check_manager_candidate(const process::AttachedGame& session,
+Result<void> check_manager_candidate(const game_identity::AttachedGame& session,
                                      std::vector<PolicyWitness>& witnesses,
                                      std::uint64_t slot_address, std::uint64_t object_address,
                                      const ManagerLayout& layout, std::uint64_t module_base,
@@ -147,13 +147,13 @@ Result<void> check_manager_candidate(const process::AttachedGame& session,
   return {};
 }
 
-Result<PolicyPreview> prepare_policy_preview(const process::AttachedGame& session,
+Result<PolicyPreview> prepare_policy_preview(const game_identity::AttachedGame& session,
                                              std::uint64_t policy_session,
                                              const ClubIdentity& club) {
   auto gate = policy_support_gate(session);
   if (!gate) return fail(std::move(gate.error()));
   const PolicyDefinition& definition = *gate;
-  const process::ModuleAddresses& map = session.build.addresses;
+  const game_identity::ModuleAddresses& map = session.build.addresses;
   const fields::ReleaseSchema& schema = session.build.schema();
   const std::uint64_t module_base = session.module_base;
   const PolicyReader reader = policy_read_callback;

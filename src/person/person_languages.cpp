@@ -16,15 +16,15 @@ struct Skill {
   std::uint32_t level = 0;
 };
 
-std::optional<std::uint64_t> word_at(const process::AttachedGame& game,
-                                            std::uint64_t address) {
+std::optional<std::uint64_t> word_at(const game_identity::AttachedGame& game,
+                                     std::uint64_t address) {
   const auto value = process::read_u64(game, address);
   if (!value) return std::nullopt;
   return *value;
 }
 
 // The native language: the first language of the person's nation. Any failure leaves it absent.
-std::optional<std::string> native_language(const process::AttachedGame& game,
+std::optional<std::string> native_language(const game_identity::AttachedGame& game,
                                            const fields::StaffDetailsLayout& layout,
                                            std::uint64_t person) {
   const auto slot = checked_add(person, layout.nation_offset);
@@ -51,8 +51,8 @@ const fields::CodeLabel* level_label(const fields::StaffDetailsLayout& layout,
 
 }  // namespace
 
-std::optional<std::vector<LanguageEntry>> read_person_languages(const process::AttachedGame& game,
-                                                                std::uint64_t person) {
+std::optional<std::vector<LanguageEntry>> read_person_languages(
+    const game_identity::AttachedGame& game, std::uint64_t person) {
   const fields::ReleaseSchema* schema = schema_of(game);
   if (schema == nullptr || schema->staff_details == nullptr) return std::nullopt;
   const fields::StaffDetailsLayout& layout = *schema->staff_details;

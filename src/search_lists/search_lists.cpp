@@ -13,7 +13,7 @@
 #include "fields/schema.hpp"
 #include "person/display_name.hpp"
 #include "person/game_structures.hpp"
-#include "process/builds.hpp"
+#include "game_identity/builds.hpp"
 #include "process/memory.hpp"
 #include "process/readers.hpp"
 #include "search_lists/batch_reads.hpp"
@@ -118,7 +118,7 @@ struct ImagePointer {
 
 // What every phase of the build shares.
 struct Build {
-  const process::AttachedGame& game;
+  const game_identity::AttachedGame& game;
   const fields::ReleaseSchema& schema;
   const ListFields& fields;
   const ProgressSink& progress;
@@ -698,9 +698,9 @@ void add_clubs(Build& build, const ArraySnapshot& clubs, std::uint64_t visited_b
 
 // --- Club links --------------------------------------------------------------------------------
 
-bool is_fm27_steam(const process::GameBuild& build) {
-  const process::RecordedBuild* steam = process::recorded_build_named("FM27_STEAM");
-  return steam != nullptr && build == process::game_build_of(*steam);
+bool is_fm27_steam(const game_identity::GameBuild& build) {
+  const game_identity::RecordedBuild* steam = game_identity::recorded_build_named("FM27_STEAM");
+  return steam != nullptr && build == game_identity::game_build_of(*steam);
 }
 
 // The pointer at plain offset `offset` of a player's record as the game object holds it, when the
@@ -718,11 +718,11 @@ std::optional<std::uint64_t> image_word(const fields::ReleaseSchema& schema, con
 
 void link_clubs(const Build& build, std::vector<PlayerRow>& players,
                 const std::vector<ClubRow>& clubs) {
-  const process::GameBuild& game_build = build.game.build;
-  const process::RecordedBuild& recorded = *game_build.recorded;
-  if (recorded.game == process::GameRelease::Fm27 &&
-      (game_build.store == process::Storefront::GamePass ||
-       recorded.store == process::Storefront::GamePass)) {
+  const game_identity::GameBuild& game_build = build.game.build;
+  const game_identity::RecordedBuild& recorded = *game_build.recorded;
+  if (recorded.game == game_identity::GameRelease::Fm27 &&
+      (game_build.store == game_identity::Storefront::GamePass ||
+       recorded.store == game_identity::Storefront::GamePass)) {
     return;
   }
   FlatIndex uid_of(clubs.size());
@@ -753,8 +753,8 @@ void link_clubs(const Build& build, std::vector<PlayerRow>& players,
 
 // The first pointers of the clubs array, read as the save gate's probe reads them; none when the
 // array is empty or it or its pointers cannot be read.
-std::optional<std::vector<std::uint64_t>> club_sample(const process::AttachedGame& game) {
-  const process::ModuleAddresses& map = game.build.addresses;
+std::optional<std::vector<std::uint64_t>> club_sample(const game_identity::AttachedGame& game) {
+  const game_identity::ModuleAddresses& map = game.build.addresses;
   const auto array = process::read_pointer_array(game, map.rva_clubs_data, map.rva_clubs_end);
   if (!array || array->count == 0 || !plausible(array->begin)) {
     return std::nullopt;
@@ -769,8 +769,8 @@ std::optional<std::vector<std::uint64_t>> club_sample(const process::AttachedGam
   return sample;
 }
 
-Result<SharedSearchLists> build_lists(const process::AttachedGame& game, const SaveArrays& arrays,
-                                      const ProgressSink& progress) {
+Result<SharedSearchLists> build_lists(const game_identity::AttachedGame& game,
+                                      const SaveArrays& arrays, const ProgressSink& progress) {
   const fields::ReleaseSchema* schema = person::schema_of(game);
   if (schema == nullptr) return fail("no release schema for the attached game");
   auto fields = look_up_fields(*schema);
@@ -805,7 +805,7 @@ Result<SharedSearchLists> build_lists(const process::AttachedGame& game, const S
 
 }  // namespace
 
-Result<SharedSearchLists> build_search_lists(const process::AttachedGame& game,
+Result<SharedSearchLists> build_search_lists(const game_identity::AttachedGame& game,
                                              const SaveArrays& arrays,
                                              const ProgressSink& progress) {
   // Counts come from game memory: a list too large to hold is an error, not the end of the editor.

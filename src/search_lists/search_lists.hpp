@@ -22,7 +22,7 @@
 
 #include "core/bytes.hpp"
 #include "core/result.hpp"
-#include "process/attached_game.hpp"
+#include "game_identity/attached_game.hpp"
 
 namespace velquor::search_lists {
 
@@ -123,12 +123,12 @@ using ProgressSink = std::function<void(std::uint64_t done, std::uint64_t total)
 // Builds the lists of the save; the error text is what the worker sends as Reply::ListsFailed:
 // "{key} missing" or "{key} no offset" for a catalogue field the build needs, kSaveGone, or a
 // text for counts too large to hold. Unreadable elements and records are skipped.
-Result<SharedSearchLists> build_search_lists(const process::AttachedGame& game,
+Result<SharedSearchLists> build_search_lists(const game_identity::AttachedGame& game,
                                              const SaveArrays& arrays,
                                              const ProgressSink& progress);
 
 // The user's clubs, on the FM27_STEAM build with its recorded map only; none when any step fails.
-std::optional<ManagedClubs> build_managed_clubs(const process::AttachedGame& game,
+std::optional<ManagedClubs> build_managed_clubs(const game_identity::AttachedGame& game,
                                                 std::span<const ClubRow> clubs);
 
 }  // namespace velquor::search_lists

@@ -10,7 +10,7 @@
 #include "bridge/write_gate.hpp"
 #include "club_policy/policy_preview.hpp"
 #include "club_policy/policy_save.hpp"
-#include "process/builds.hpp"
+#include "game_identity/builds.hpp"
 
 namespace velquor::bridge {
 namespace {
@@ -28,7 +28,7 @@ TEST(PolicyWriteThroughTheGate, TheTrialDecidesUnderTheWorkersPolicySession) {
   options.ordinary_staff = 1'000;
   FakePolicyGame game(options);
   const PolicySave& save = game.save();
-  const auto& map = process::recorded_build_named("FM27_STEAM")->addresses;
+  const auto& map = game_identity::recorded_build_named("FM27_STEAM")->addresses;
   game.process().put_u64(PolicySave::module_slot(map.rva_humans_data), save.staff_begin());
   game.process().put_u64(PolicySave::module_slot(map.rva_humans_end),
                          save.staff_begin() + 8 * 1'000);

@@ -17,16 +17,16 @@
 #include "bridge/write_gate.hpp"
 #include "club_policy/policy_preview.hpp"
 #include "fixture/fake_process.hpp"
-#include "process/builds.hpp"
+#include "game_identity/builds.hpp"
 #include "process/readers.hpp"
 #include "staff/staff_loader.hpp"
-#include "validation/layout_validate.hpp"
+#include "address_map/layout_validate.hpp"
 
 namespace velquor::bridge {
 namespace {
 
 using namespace std::chrono_literals;
-using process::GameRelease;
+using game_identity::GameRelease;
 using testing::as;
 using testing::GameFiles;
 using testing::names_of;
@@ -35,10 +35,12 @@ using Names = std::vector<std::string>;
 
 constexpr std::uint32_t kPid = 5150;
 
-const process::RecordedBuild& fm27_steam() { return *process::recorded_build_named("FM27_STEAM"); }
+const game_identity::RecordedBuild& fm27_steam() {
+  return *game_identity::recorded_build_named("FM27_STEAM");
+}
 
-const process::RecordedBuild& fm27_gamepass() {
-  return *process::recorded_build_named("FM27_GAMEPASS");
+const game_identity::RecordedBuild& fm27_gamepass() {
+  return *game_identity::recorded_build_named("FM27_GAMEPASS");
 }
 
 // A Steam install whose module file is the Game Pass build's (so it pins), and one whose module
@@ -61,7 +63,7 @@ const testing::WorkerSave& unpinned_save() {
 SharedSearchLists stub_lists() { return std::make_shared<const search_lists::SearchLists>(); }
 
 void use_stub_lists(WorkerEnv& env) {
-  env.build_lists = [](const process::AttachedGame&, const SaveProbe&,
+  env.build_lists = [](const game_identity::AttachedGame&, const SaveProbe&,
                        const search_lists::ProgressSink&) -> Result<SharedSearchLists> {
     return stub_lists();
   };
@@ -156,7 +158,7 @@ TEST(WorkerSaveGate, APinnedGameValidatesOnTheFirstPollAndLoadsOnItsOwn) {
   ASSERT_EQ(names_of(r), Names{"Attached"});
   const auto& attached = as<Reply::Attached>(r[0]);
   EXPECT_EQ(attached.pid, kPid);
-  EXPECT_EQ(attached.build, process::game_build_of(fm27_gamepass()));
+  EXPECT_EQ(attached.build, game_identity::game_build_of(fm27_gamepass()));
   EXPECT_EQ(attached.date, (fields::GameDate{200, fm27_gamepass().schema->base_year}));
   ASSERT_TRUE(h.core().session());
   EXPECT_TRUE(h.core().session()->pinned);
@@ -241,7 +243,7 @@ TEST(WorkerSaveGate, AnUnpinnedGameValidatesAtOnceWhenItsMapStaysAndNotesTheGate
   const auto& ready = as<Reply::SaveReady>(r[0]);
   EXPECT_EQ(ready.build.recorded, &fm27_steam());
   EXPECT_EQ(ready.build.addresses, fm27_steam().addresses);
-  EXPECT_EQ(h.core().session()->status, process::MapStatus::validated());
+  EXPECT_EQ(h.core().session()->status, game_identity::MapStatus::validated());
   EXPECT_FALSE(h.core().waiting_since_set());
   EXPECT_NE(fixture::read_text_file(h.log_file()).find("save gate ran"), std::string::npos);
 }
@@ -253,7 +255,7 @@ TEST(WorkerSaveGate, APollThatInstallsAnotherMapOnlyMakesItsCountsTheCandidate) 
   h.add_game(unpinned_save().save(), kPid, GameFiles{"XboxGames/Football Manager 2027/Content"});
   h.run(Command::Attach{kPid});
   EXPECT_EQ(h.core().session()->build.recorded,
-            process::recorded_build_named("FM27_GAMEPASS_27_1"));
+            game_identity::recorded_build_named("FM27_GAMEPASS_27_1"));
   EXPECT_EQ(h.core().candidate(), std::nullopt);
 
   auto r = h.run(Command::Poll{});
@@ -264,7 +266,7 @@ TEST(WorkerSaveGate, APollThatInstallsAnotherMapOnlyMakesItsCountsTheCandidate) 
   r = h.run(Command::Poll{});
   ASSERT_EQ(names_of(r), (Names{"SaveReady", "HumanManagerLoaded", "ListsLoaded"}));
   EXPECT_EQ(as<Reply::SaveReady>(r[0]).build.recorded, &fm27_steam());
-  EXPECT_EQ(as<Reply::SaveReady>(r[0]).build.store, process::Storefront::GamePass);
+  EXPECT_EQ(as<Reply::SaveReady>(r[0]).build.store, game_identity::Storefront::GamePass);
 }
 
 TEST(WorkerSaveGate, CountsThatMoveOnEveryPollKeepTheGateWaiting) {
@@ -288,7 +290,7 @@ TEST(WorkerSaveGate, CountsThatMoveOnEveryPollKeepTheGateWaiting) {
 TEST(WorkerSaveGate, TheWaitNoticeComesOncePerWaitAfterTwentySeconds) {
   WorkerHarness h([](WorkerEnv& env) {
     use_stub_lists(env);
-    env.scan = [](process::AttachedGame&) -> Result<layout_scan::LayoutScanResult> {
+    env.scan = [](game_identity::AttachedGame&) -> Result<address_map::LayoutScanResult> {
       return fail("no humans array found");
     };
   });
@@ -319,7 +321,7 @@ TEST(WorkerSaveGate, TheWaitNoticeComesOncePerWaitAfterTwentySeconds) {
   EXPECT_EQ(testing::reply_name(h.run(Command::Poll{}).at(0)), "SaveReady");
   unload(p, s);
   EXPECT_EQ(names_of(h.run(Command::Poll{})), Names{"SaveUnloaded"});
-  EXPECT_EQ(h.core().session()->status, process::MapStatus::awaiting_save());
+  EXPECT_EQ(h.core().session()->status, game_identity::MapStatus::awaiting_save());
   EXPECT_EQ(h.core().session()->chosen, std::nullopt);
   h.clock.advance(19s);
   EXPECT_EQ(names_of(h.run(Command::Poll{})), Names{"GameDate"});
@@ -343,7 +345,7 @@ TEST(WorkerSaveGate, APinnedGameNeverSendsTheWaitNotice) {
   EXPECT_EQ(testing::reply_name(h.run(Command::Poll{}).at(0)), "SaveReady");
   unload(p, s);
   EXPECT_EQ(names_of(h.run(Command::Poll{})), Names{"SaveUnloaded"});
-  EXPECT_EQ(h.core().session()->status, process::MapStatus::pinned());
+  EXPECT_EQ(h.core().session()->status, game_identity::MapStatus::pinned());
   h.clock.advance(60s);
   EXPECT_EQ(names_of(h.run(Command::Poll{})), Names{"GameDate"});
 }
@@ -442,7 +444,7 @@ TEST(WorkerSaveGate, ANewAttachReplacesTheSessionAndClosesTheOldHandle) {
 TEST(WorkerSaveGate, AFailedValidationDropsTheSession) {
   WorkerHarness h([](WorkerEnv& env) {
     use_stub_lists(env);
-    env.validate = [](process::AttachedGame&,
+    env.validate = [](game_identity::AttachedGame&,
                       const SleepFn&) -> Result<std::optional<std::string>> {
       return fail("Layout validation failed: every attempt");
     };
@@ -464,7 +466,7 @@ TEST(WorkerSaveGate, AFailedValidationDropsTheSession) {
 TEST(WorkerSaveGate, AValidationWarningComesLastAsAnError) {
   WorkerHarness h([](WorkerEnv& env) {
     use_stub_lists(env);
-    env.validate = [](process::AttachedGame&,
+    env.validate = [](game_identity::AttachedGame&,
                       const SleepFn&) -> Result<std::optional<std::string>> {
       return std::optional<std::string>("Layout validation warning: players 1/256");
     };
@@ -483,8 +485,8 @@ TEST(WorkerSaveGate, ASaveThatGoesWhileItIsValidatedIsNotAccepted) {
   const testing::WorkerSave& s = pinned_save();
   WorkerHarness h([&](WorkerEnv& env) {
     use_stub_lists(env);
-    env.validate = [&](process::AttachedGame& g, const SleepFn& sleep) {
-      auto result = validation::validate_layout(g, sleep);
+    env.validate = [&](game_identity::AttachedGame& g, const SleepFn& sleep) {
+      auto result = address_map::validate_layout(g, sleep);
       unload(*game, s);
       return result;
     };
@@ -549,7 +551,7 @@ TEST(WorkerLists, LoadListsNeedsAnAcceptedSaveAndSendsTheDateFirst) {
   std::vector<std::pair<std::uint64_t, std::uint64_t>> progress = {{5'000, 12'000},
                                                                    {10'000, 12'000}};
   WorkerHarness h([&](WorkerEnv& env) {
-    env.build_lists = [&](const process::AttachedGame&, const SaveProbe& save,
+    env.build_lists = [&](const game_identity::AttachedGame&, const SaveProbe& save,
                           const search_lists::ProgressSink& sink) -> Result<SharedSearchLists> {
       EXPECT_EQ(save.counts(), (SaveCounts{1'000, 1'001, 100}));
       for (const auto& [done, total] : progress) sink(done, total);
@@ -580,7 +582,7 @@ TEST(WorkerLists, LoadListsNeedsAnAcceptedSaveAndSendsTheDateFirst) {
 
 TEST(WorkerLists, TheBuildersErrorIsListsFailed) {
   WorkerHarness h([](WorkerEnv& env) {
-    env.build_lists = [](const process::AttachedGame&, const SaveProbe&,
+    env.build_lists = [](const game_identity::AttachedGame&, const SaveProbe&,
                          const search_lists::ProgressSink&) -> Result<SharedSearchLists> {
       return fail("c_full_name missing");
     };

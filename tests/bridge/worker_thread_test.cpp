@@ -66,9 +66,9 @@ TEST(WorkerThread, AnswersInOrderAndDropsWhatComesAfterShutdown) {
 
 TEST(WorkerThread, DroppingAWorkerStopsAndJoinsItAndClosesTheGame) {
   ThreadEnv t;
-  const testing::WorkerSave save(*process::recorded_build_named("FM27_STEAM"));
+  const testing::WorkerSave save(*game_identity::recorded_build_named("FM27_STEAM"));
   const std::filesystem::path folder =
-      t.temp.path() / testing::steam_folder(process::GameRelease::Fm27);
+      t.temp.path() / testing::steam_folder(game_identity::GameRelease::Fm27);
   std::filesystem::create_directories(folder);
   fixture::write_bytes_file(folder / "game_plugin.dll", save.save().module_file());
   fixture::FakeProcess& p = t.api.add_process(kPid);

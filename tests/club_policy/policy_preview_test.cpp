@@ -106,7 +106,7 @@ TEST(PolicyPreview, Refusals) {
   const Case cases[] = {
       {"another build",
        [](FakePolicyGame& g, ClubIdentity&) {
-         g.session().build.store = process::Storefront::Epic;
+         g.session().build.store = game_identity::Storefront::Epic;
        },
        "Policy trial unsupported for this platform/build/fingerprint"},
       {"another module file",

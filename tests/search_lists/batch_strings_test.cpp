@@ -20,7 +20,7 @@ constexpr std::uint64_t kHeap = 0x2A0000000;
 TEST(BatchStrings, StringsNearUnreadableMemoryReadAsTheSingleReaderReadsThem) {
   fixture::FakeProcessApi api;
   fixture::FakeProcess& fake = api.add_process(100);
-  const process::AttachedGame game =
+  const game_identity::AttachedGame game =
       fixture::attach_fake_game(api, 100, 0x7FF700000000, 0x100000);
   fake.put_game_string(kHeap, "Jo\xC3\xA3o").map(kHeap, 260);     // whole block readable
   fake.put_game_string(kHeap + 0x10000, "Ana");                    // block runs off the mapping

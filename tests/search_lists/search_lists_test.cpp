@@ -11,7 +11,7 @@
 #include "fixture/fake_process.hpp"
 #include "fixture/save_builder.hpp"
 #include "fixture/staff_club_builder.hpp"
-#include "process/builds.hpp"
+#include "game_identity/builds.hpp"
 #include "search_lists/per_record.hpp"
 #include "search_lists/search_lists.hpp"
 
@@ -53,7 +53,7 @@ std::uint64_t add_team(SaveBuilder& save, std::uint64_t club) {
 }
 
 struct Fm27Save {
-  SaveBuilder save{*process::recorded_build_named("FM27_STEAM")};
+  SaveBuilder save{*game_identity::recorded_build_named("FM27_STEAM")};
   std::uint64_t benfica = 0, porto = 0, benfica_b = 0;
   std::uint64_t rui = 0, pepe = 0, nameless = 0;
   std::uint64_t jorge = 0, manager_1900 = 0, manager_0 = 0, manager = 0, mister = 0, freed_role = 0;
@@ -173,7 +173,7 @@ Fm27Save build_fm27_save() {
 TEST(SearchLists, BuildsEveryRowOfAnFm27Save) {
   const Fm27Save s = build_fm27_save();
   fixture::FakeProcessApi api;
-  const process::AttachedGame game = s.save.attach_fake(api);
+  const game_identity::AttachedGame game = s.save.attach_fake(api);
   const auto built = build_search_lists(game, arrays_of(s.save), {});
   ASSERT_TRUE(built) << built.error();
   const SearchLists& lists = **built;
@@ -276,7 +276,7 @@ TEST(SearchLists, BuildsEveryRowOfAnFm27Save) {
 struct LinkCase {
   const char* build;
   bool move_map;  // a map differing from the recorded one in one address
-  std::optional<process::Storefront> store;  // a store other than the recorded build's
+  std::optional<game_identity::Storefront> store;  // a store other than the recorded build's
   bool club;
   bool owning;
 };
@@ -285,27 +285,27 @@ class ClubLinks : public ::testing::TestWithParam<LinkCase> {};
 
 TEST_P(ClubLinks, FollowTheBuildsRules) {
   const LinkCase c = GetParam();
-  const process::RecordedBuild& recorded = *process::recorded_build_named(c.build);
-  process::ModuleAddresses map = recorded.addresses;
+  const game_identity::RecordedBuild& recorded = *game_identity::recorded_build_named(c.build);
+  game_identity::ModuleAddresses map = recorded.addresses;
   if (c.move_map) map.rva_stadium_base += 8;
   SaveBuilder save = c.move_map ? SaveBuilder(recorded, map) : SaveBuilder(recorded);
   fixture::ClubSpec spec;
   spec.uid = 42;
   spec.name = "Clube";
-  const fixture::ClubLayout layout = recorded.game == process::GameRelease::Fm24
+  const fixture::ClubLayout layout = recorded.game == game_identity::GameRelease::Fm24
                                          ? fixture::fm24_club_layout()
                                          : fixture::fm27_club_layout();
   const std::uint64_t club = fixture::add_club(save, layout, spec).record;
   save.set_clubs(std::vector<std::uint64_t>{club});
   Record player(static_cast<std::size_t>(save.schema().player_record_size));
   player.ptr(kTeam, add_team(save, club));
-  if (recorded.game == process::GameRelease::Fm27) {
+  if (recorded.game == game_identity::GameRelease::Fm27) {
     player.ptr(kContract, save.add(Record(196).ptr(0x10, add_team(save, club))));
   }
   save.set_humans(std::vector<std::uint64_t>{save.add_player({player, false, {}, std::nullopt})});
 
   fixture::FakeProcessApi api;
-  process::AttachedGame game = save.attach_fake(api);
+  game_identity::AttachedGame game = save.attach_fake(api);
   if (c.store) game.build.store = *c.store;
   const auto built = build_search_lists(game, arrays_of(save), {});
   ASSERT_TRUE(built) << built.error();
@@ -317,14 +317,15 @@ TEST_P(ClubLinks, FollowTheBuildsRules) {
 
 INSTANTIATE_TEST_SUITE_P(
     Builds, ClubLinks,
-    ::testing::Values(LinkCase{"FM24_STEAM", false, {}, true, false},
-                      LinkCase{"FM26_STEAM", false, {}, true, false},
-                      LinkCase{"FM27_STEAM", false, {}, true, true},
-                      LinkCase{"FM27_STEAM", true, {}, true, false},
-                      LinkCase{"FM27_STEAM", false, process::Storefront::GamePass, false, false},
-                      LinkCase{"FM27_STEAM", false, process::Storefront::Epic, true, false},
-                      LinkCase{"FM27_GAMEPASS", false, {}, false, false},
-                      LinkCase{"FM27_GAMEPASS", false, process::Storefront::Steam, false, false}));
+    ::testing::Values(
+        LinkCase{"FM24_STEAM", false, {}, true, false},
+        LinkCase{"FM26_STEAM", false, {}, true, false},
+        LinkCase{"FM27_STEAM", false, {}, true, true},
+        LinkCase{"FM27_STEAM", true, {}, true, false},
+        LinkCase{"FM27_STEAM", false, game_identity::Storefront::GamePass, false, false},
+        LinkCase{"FM27_STEAM", false, game_identity::Storefront::Epic, true, false},
+        LinkCase{"FM27_GAMEPASS", false, {}, false, false},
+        LinkCase{"FM27_GAMEPASS", false, game_identity::Storefront::Steam, false, false}));
 
 // The progress rule: after a row, when the elements looked at in all three arrays so far are a
 // multiple of 5,000; never for a skipped element, never at the end.
@@ -341,7 +342,7 @@ class Progress : public ::testing::TestWithParam<ProgressCase> {};
 
 TEST_P(Progress, IsReportedAfterEvery5000thElementThatGaveARow) {
   const ProgressCase& c = GetParam();
-  SaveBuilder save(*process::recorded_build_named("FM27_STEAM"));
+  SaveBuilder save(*game_identity::recorded_build_named("FM27_STEAM"));
   const std::uint64_t player = save.add_player({Record(kPlayerSize), false, {}, std::nullopt});
   std::vector<std::uint64_t> humans(static_cast<std::size_t>(c.humans), player);
   if (c.skipped_human < humans.size()) humans[static_cast<std::size_t>(c.skipped_human)] = 0;
@@ -355,7 +356,7 @@ TEST_P(Progress, IsReportedAfterEvery5000thElementThatGaveARow) {
   save.set_clubs(std::vector<std::uint64_t>(static_cast<std::size_t>(c.clubs), club));
 
   fixture::FakeProcessApi api;
-  const process::AttachedGame game = save.attach_fake(api);
+  const game_identity::AttachedGame game = save.attach_fake(api);
   ProgressCalls calls;
   const auto built = build_search_lists(game, arrays_of(save), record_progress(calls));
   ASSERT_TRUE(built) << built.error();
