@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <limits>
 #include <optional>
 #include <string>
@@ -62,7 +63,8 @@ SharedSearchLists stub_lists() { return std::make_shared<const search_lists::Sea
 
 void use_stub_lists(WorkerEnv& env) {
   env.build_lists = [](const process::AttachedGame&, const SaveProbe&,
-                       const search_lists::ProgressSink&) -> Result<SharedSearchLists> {
+                       const search_lists::ProgressSink&,
+                       std::stop_token) -> Result<SharedSearchLists> {
     return stub_lists();
   };
 }
@@ -497,6 +499,55 @@ TEST(WorkerSaveGate, ASaveThatGoesWhileItIsValidatedIsNotAccepted) {
   EXPECT_EQ(h.core().candidate(), std::nullopt);
 }
 
+TEST(WorkerSaveGate, ASaveSwappedWhileItIsValidatedIsNotAcceptedUnvalidated) {
+  // Another save (other first clubs), or the same save with other counts, shows up while the
+  // validation runs: the confirming probe is not the save that was validated, so the gate waits
+  // for two more equal polls.
+  const testing::WorkerSave& s = pinned_save();
+  const auto& map = s.save().addresses();
+  struct Case {
+    const char* label;
+    std::function<void(fixture::FakeProcess&)> swap;
+    SaveCounts accepted;  // the counts accepted two polls later
+  };
+  const Case cases[] = {
+      {"other clubs first",
+       [&](fixture::FakeProcess& p) {
+         p.put_u64(s.save().clubs().begin, s.good.clubs[1]);
+         p.put_u64(s.save().clubs().begin + 8, s.good.clubs[0]);
+       },
+       SaveCounts{1'000, 1'001, 100}},
+      {"the same clubs, one more human",
+       [&](fixture::FakeProcess& p) {
+         set_count(p, s, map.rva_humans_data, map.rva_humans_end, 1'001);
+       },
+       SaveCounts{1'001, 1'001, 100}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    fixture::FakeProcess* game = nullptr;
+    int validations = 0;
+    WorkerHarness h([&](WorkerEnv& env) {
+      use_stub_lists(env);
+      env.validate = [&](process::AttachedGame& g, const SleepFn& sleep) {
+        auto result = validation::validate_layout(g, sleep);
+        if (validations++ == 0) c.swap(*game);
+        return result;
+      };
+    });
+    game = &h.add_game(s.save(), kPid, kPinned);
+    h.run(Command::Attach{kPid});
+    EXPECT_EQ(names_of(h.run(Command::Poll{})), Names{"GameDate"});
+    EXPECT_FALSE(h.core().save());
+    EXPECT_EQ(h.core().candidate(), std::nullopt);
+    EXPECT_EQ(names_of(h.run(Command::Poll{})), Names{"GameDate"});
+    const auto r = h.run(Command::Poll{});
+    ASSERT_EQ(names_of(r), (Names{"SaveReady", "HumanManagerLoaded", "ListsLoaded"}));
+    EXPECT_EQ(as<Reply::SaveReady>(r[0]).counts, c.accepted);
+    EXPECT_EQ(validations, 2);
+  }
+}
+
 // --- The policy session counter -------------------------------------------------------------
 
 TEST(WorkerPolicySession, EveryTimeTheGameMayHaveChangedTakesANewValue) {
@@ -550,7 +601,8 @@ TEST(WorkerLists, LoadListsNeedsAnAcceptedSaveAndSendsTheDateFirst) {
                                                                    {10'000, 12'000}};
   WorkerHarness h([&](WorkerEnv& env) {
     env.build_lists = [&](const process::AttachedGame&, const SaveProbe& save,
-                          const search_lists::ProgressSink& sink) -> Result<SharedSearchLists> {
+                          const search_lists::ProgressSink& sink,
+                          std::stop_token) -> Result<SharedSearchLists> {
       EXPECT_EQ(save.counts(), (SaveCounts{1'000, 1'001, 100}));
       for (const auto& [done, total] : progress) sink(done, total);
       return stub_lists();
@@ -581,7 +633,8 @@ TEST(WorkerLists, LoadListsNeedsAnAcceptedSaveAndSendsTheDateFirst) {
 TEST(WorkerLists, TheBuildersErrorIsListsFailed) {
   WorkerHarness h([](WorkerEnv& env) {
     env.build_lists = [](const process::AttachedGame&, const SaveProbe&,
-                         const search_lists::ProgressSink&) -> Result<SharedSearchLists> {
+                         const search_lists::ProgressSink&,
+                       std::stop_token) -> Result<SharedSearchLists> {
       return fail("c_full_name missing");
     };
   });
