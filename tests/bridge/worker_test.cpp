@@ -305,11 +305,15 @@ TEST(WorkerSaveGate, TheWaitNoticeComesOncePerWaitAfterTwentySeconds) {
   ASSERT_EQ(names_of(r), (Names{"GameDate", "SaveWaitNotice"}));
   const auto& notice = as<Reply::SaveWaitNotice>(r[1]);
   EXPECT_EQ(notice.pid, kPid);
-  EXPECT_EQ(notice.text, save_wait_notice(*h.core().session()));
-  EXPECT_TRUE(notice.text.starts_with(
-      "No save found after 20 s at any known FM27 address set (FM27_STEAM, FM27_GAMEPASS_27_1, "
-      "FM27_GAMEPASS). Scanning the module did not find them either (no humans array found). "))
-      << notice.text;
+  ASSERT_TRUE(h.core().session()->module_fingerprint);
+  EXPECT_EQ(notice.text,
+            fmt::format("No save found after 20 s at any known FM27 address set (FM27_STEAM, "
+                        "FM27_GAMEPASS_27_1, FM27_GAMEPASS). Scanning the module did not find "
+                        "them either (no humans array found). If a save is already loaded in FM, "
+                        "this FM27 Steam build (module hash 0x{:016X}) keeps its data at addresses "
+                        "this editor version cannot find; please report it with "
+                        "game-detection.log.",
+                        *h.core().session()->module_fingerprint));
   EXPECT_NE(fixture::read_text_file(h.log_file()).find("save wait: No save found after 20 s"),
             std::string::npos);
   h.clock.advance(60s);
@@ -750,15 +754,16 @@ TEST(WorkerLoads, ProfilesNamesAndTheManagerLoadFromTheAttachedGame) {
 
   r = h.run(Command::LoadNames{});
   ASSERT_EQ(names_of(r), Names{"NamesLoaded"});
-  const auto expected = person::load_existing_names(
-      *h.core().session(), {s.save().humans().begin, 1'000}, {s.staff_array.begin, 1'001});
+  // The own manager's first and last names are the only name records of the save, one use each.
   const auto& names = as<Reply::NamesLoaded>(r[0]).names;
-  if (expected) {
-    ASSERT_TRUE(names);
-    EXPECT_EQ(**names, *expected);
-  } else {
-    EXPECT_EQ(names, fail("Os registros de nomes não estão mapeados nesta versão"));
-  }
+  ASSERT_TRUE(names) << names.error();
+  ASSERT_EQ((*names)->size(), 2u);
+  EXPECT_EQ((**names)[0].text, "Dono");
+  EXPECT_EQ((**names)[0].used_by, 1u);
+  EXPECT_EQ((**names)[1].text, "do Save");
+  EXPECT_EQ((**names)[1].used_by, 1u);
+  EXPECT_NE((**names)[0].record, 0u);
+  EXPECT_NE((**names)[0].record, (**names)[1].record);
 }
 
 TEST(WorkerLoads, APolicyPreviewNeedsAConfirmedSave) {
@@ -774,12 +779,12 @@ TEST(WorkerLoads, APolicyPreviewNeedsAConfirmedSave) {
             fail("O save não está pronto para a prévia da política"));
 
   h.run(Command::Poll{});
+  // Confirmed, so the trial itself answers: this Game Pass build is not the one it supports.
   r = h.run(Command::PolicyPreview{6, club});
   ASSERT_EQ(names_of(r), Names{"PolicyPreview"});
   EXPECT_EQ(as<Reply::PolicyPreview>(r[0]).request_id, 6u);
-  EXPECT_EQ(
-      as<Reply::PolicyPreview>(r[0]).preview,
-      club_policy::prepare_policy_preview(*h.core().session(), h.core().policy_session(), club));
+  EXPECT_EQ(as<Reply::PolicyPreview>(r[0]).preview,
+            fail("Policy trial unsupported for this platform/build/fingerprint"));
   // Replaced in the game before any poll noticed.
   p.put_u64(s.save().clubs().begin, s.good.clubs[9]);
   r = h.run(Command::PolicyPreview{7, club});
