@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -80,7 +81,8 @@ struct WorkerPolicyGame {
                         club_policy::policy_fixture::kModuleImageSize);
     // The loaded image's headers, as the game maps them.
     fixture::MemoryImage headers;
-    headers.put(club_policy::policy_fixture::kModuleBase, ByteView(module.data(), 0x1000));
+    headers.put(club_policy::policy_fixture::kModuleBase,
+                ByteView(module.data(), std::min<std::size_t>(module.size(), 0x1000)));
     process->load(headers);
     process->load(save.image());
     reload();
