@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <exception>
 #include <memory>
 #include <string>
 #include <utility>
@@ -43,10 +44,10 @@ void write_stderr_line(std::string_view text) {
   std::fflush(stderr);
 }
 
-Result<SharedSearchLists> build_real_lists(const game_identity::AttachedGame& game,
-                                           const SaveProbe& save,
-                                           const search_lists::ProgressSink& progress) {
-  return search_lists::build_search_lists(game, save.arrays(), progress);
+Result<SharedSearchLists> build_real_lists(const game_identity::AttachedGame& game, const SaveProbe& save,
+                                           const search_lists::ProgressSink& progress,
+                                           std::stop_token stop) {
+  return search_lists::build_search_lists(game, save.arrays(), progress, std::move(stop));
 }
 
 Result<std::optional<std::string>> validate_real(game_identity::AttachedGame& game,
@@ -78,6 +79,7 @@ WorkerCore::WorkerCore(ReplySender replies, bool policy_writes_enabled, WorkerEn
   resolve_env_.clock = clock_;
   resolve_env_.log = log_;
   resolve_env_.scan = std::move(env.scan);
+  stop_ = std::move(env.stop);
 }
 
 // The first increment of a worker; false when the counter is exhausted.
@@ -85,14 +87,49 @@ bool WorkerCore::start() { return bump_policy_session(); }
 
 // False once the worker must end.
 bool WorkerCore::handle(Command command) {
-  std::visit([this](auto& c) { on(c); }, command.value);
+  if (stopped_) {
+    refuse_unrun(command);
+    return false;
+  }
+  write_reached_memory_ = false;
+  // The worker's state after an exception is not trusted: the command is answered, and the
+  // worker ends.
+  try {
+    std::visit([this](auto& c) { on(c); }, command.value);
+  } catch (const std::exception& e) {
+    fail_command(command, e.what());
+  } catch (...) {
+    fail_command(command, "unknown exception");
+  }
   return !stopped_;
+}
+
+void WorkerCore::refuse_unrun(const Command& command) {
+  if (const auto* write = std::get_if<Command::Write>(&command.value)) {
+    send(Reply::WriteResult{write->write.write_id, std::string(kWriteWorkerStopped), false});
+  }
+}
+
+void WorkerCore::fail_command(const Command& command, std::string_view what) {
+  if (const auto* write = std::get_if<Command::Write>(&command.value)) {
+    const bool written = write_reached_memory_;
+    std::string text = written ? fmt::format(kWriteInternalErrorWritten, what)
+                               : fmt::format(kWriteInternalError, what);
+    send(Reply::WriteResult{write->write.write_id, std::move(text), written});
+  }
+  write_stderr_line(fmt::format("worker stopped: {}", what));
+  if (!failure_) failure_ = fmt::format(kWorkerFailed, what);
+  stopped_ = true;
 }
 
 // Drops the accepted save, then the session (closing its process handle).
 void WorkerCore::finish() {
   save_.reset();
   drop_session();
+  if (failure_) {
+    send(Reply::Error{*failure_});
+    send(Reply::Disconnected{});
+  }
 }
 
 void WorkerCore::send(Reply reply) { (void)replies_.send(std::move(reply)); }
@@ -102,6 +139,7 @@ bool WorkerCore::bump_policy_session() {
   const std::optional<std::uint64_t> value = counter_->increment();
   if (!value) {
     write_stderr_line(kPolicySessionExhausted);
+    if (!failure_) failure_ = std::string(kPolicySessionExhausted);
     stopped_ = true;
     return false;
   }
@@ -209,7 +247,7 @@ void WorkerCore::on(Command::PolicyPreview& c) {
 
 void WorkerCore::on(Command::Write& c) {
   const WriteGateState state{session_ ? &*session_ : nullptr, &save_, policy_session_,
-                             policy_writes_enabled_};
+                             policy_writes_enabled_, &write_reached_memory_};
   send(run_write_gate(state, c.write));
 }
 
@@ -230,7 +268,7 @@ void WorkerCore::build_lists() {
   const search_lists::ProgressSink progress = [this](std::uint64_t done, std::uint64_t total) {
     send(Reply::LoadProgress{done, total});
   };
-  auto lists = build_lists_(*session_, *save_, progress);
+  auto lists = build_lists_(*session_, *save_, progress, stop_);
   if (!lists) return send(Reply::ListsFailed{std::move(lists.error())});
   // Unreadable elements are skipped, so a save that went while the lists were read leaves them
   // with only the rows read before: they are not that save's lists and are not sent as such.
@@ -274,7 +312,7 @@ void WorkerCore::poll() {
       send(Reply::SaveChanged{probe.counts(), current_date()});
     }
   } else if (plausible && map_unchanged && candidate_ && *candidate_ == probe.counts()) {
-    if (!validate(pid)) return;
+    if (!validate(pid, probe)) return;
   } else {
     send(Reply::GameDate{current_date()});
     wait_notice(pid);
@@ -283,8 +321,9 @@ void WorkerCore::poll() {
 }
 
 // False when the poll ends here: the session was dropped, or the save could not be confirmed
-// (the candidate then is cleared, so the gate waits for two more equal polls).
-bool WorkerCore::validate(std::uint32_t pid) {
+// (the candidate then is cleared, so the gate waits for two more equal polls). `seen` is the
+// poll's probe, the save that was validated.
+bool WorkerCore::validate(std::uint32_t pid, const SaveProbe& seen) {
   auto result = validate_(*session_, sleep_);
   if (!session_->pinned) address_map::log_detection_note(*session_, "save gate ran", *log_);
   if (!result) {
@@ -297,9 +336,10 @@ bool WorkerCore::validate(std::uint32_t pid) {
     return false;
   }
   SaveProbe confirming = probe_save(*session_);
-  if (!is_plausible(confirming)) {
-    // The save went (or is going) while it was validated: accepting the probe would hold a save
-    // of no arrays. Keep waiting.
+  if (!is_plausible(confirming) || !shows_same_save(confirming, seen) ||
+      confirming.counts() != seen.counts()) {
+    // The save went, or another took its place, while it was validated: accepting the probe
+    // would hold a save that was never validated (or one of no arrays). Keep waiting.
     send(Reply::GameDate{current_date()});
     wait_notice(pid);
     candidate_.reset();

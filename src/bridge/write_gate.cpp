@@ -40,6 +40,7 @@ Reply run_write_gate(const WriteGateState& state, const write_tracker::Submitted
 
   if (write.policy_guard) {
     if (!state.policy_writes_enabled) return refuse(write, std::string(kWritePolicyDisabled));
+    if (state.reached_memory != nullptr) *state.reached_memory = true;
     club_policy::PolicyOutcome outcome =
         club_policy::apply_policy_byte(*write.policy_guard, session, state.policy_session,
                                        write.address, write.expected, write.data);
@@ -55,6 +56,7 @@ Reply run_write_gate(const WriteGateState& state, const write_tracker::Submitted
   if (!std::equal(now->begin(), now->end(), write.expected.begin(), write.expected.end())) {
     return refuse(write, std::string(kWriteMemoryChanged));
   }
+  if (state.reached_memory != nullptr) *state.reached_memory = true;
   const auto written = process::write_memory(session.process, write.address, write.data);
   if (!written) return Reply::WriteResult{write.write_id, written.error(), true};
   return Reply::PolicyWriteResult{write.write_id, std::nullopt};

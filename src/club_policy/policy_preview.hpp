@@ -45,6 +45,14 @@ Result<void> check_manager_candidate(const game_identity::AttachedGame& session,
                                      std::uint64_t human_manager_vtable_rva,
                                      const PolicyDefinition& definition, const ClubIdentity& club);
 
+// The manager search: in slot order, the first human-manager object of the staff array that
+// check_manager_candidate accepts for `club`, and its witnesses. The other slots and their objects'
+// class words are not witnessed; they are read a few thousand slots per scatter read.
+Result<std::vector<PolicyWitness>> find_club_manager(
+    const game_identity::AttachedGame& session, const IdentityArray& staff, const ManagerLayout& layout,
+    std::uint64_t module_base, std::uint64_t human_manager_vtable_rva,
+    const PolicyDefinition& definition, const ClubIdentity& club);
+
 // The preview of one club under the worker's current policy session value.
 Result<PolicyPreview> prepare_policy_preview(const game_identity::AttachedGame& session,
                                              std::uint64_t policy_session,

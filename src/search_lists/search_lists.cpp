@@ -122,8 +122,12 @@ struct Build {
   const fields::ReleaseSchema& schema;
   const ListFields& fields;
   const ProgressSink& progress;
+  std::stop_token stop;
   std::uint64_t total = 0;
   NameTexts names;
+
+  // Checked between chunks, so that a worker asked to stop is not held by a long build.
+  bool stopped() const { return stop.stop_requested(); }
 
   const process::ProcessHandle& process() const { return game.process; }
 
@@ -360,6 +364,7 @@ void add_players(Build& build, const ArraySnapshot& humans, std::vector<PlayerRo
   const ListFields& fields = build.fields;
   std::vector<PlayerRow> rows;
   for (std::uint64_t first = 0; first < humans.count; first += kChunk) {
+    if (build.stopped()) return;
     const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(kChunk, humans.count - first));
     const std::vector<std::uint64_t> elements = read_elements(build.process(), humans.begin, first, n);
     rows.clear();
@@ -516,6 +521,7 @@ void add_staff(Build& build, const ArraySnapshot& staff, std::uint64_t visited_b
   const ListFields& fields = build.fields;
   std::vector<StaffRow> rows;
   for (std::uint64_t first = 0; first < staff.count; first += kChunk) {
+    if (build.stopped()) return;
     const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(kChunk, staff.count - first));
     const std::vector<std::uint64_t> elements = read_elements(build.process(), staff.begin, first, n);
     rows.clear();
@@ -645,6 +651,7 @@ void add_clubs(Build& build, const ArraySnapshot& clubs, std::uint64_t visited_b
   std::vector<std::uint64_t> addresses;
   FieldReads reads;
   for (std::uint64_t first = 0; first < clubs.count; first += kChunk) {
+    if (build.stopped()) return;
     const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(kChunk, clubs.count - first));
     const std::vector<std::uint64_t> elements = read_elements(build.process(), clubs.begin, first, n);
     rows.clear();
@@ -769,8 +776,8 @@ std::optional<std::vector<std::uint64_t>> club_sample(const game_identity::Attac
   return sample;
 }
 
-Result<SharedSearchLists> build_lists(const game_identity::AttachedGame& game,
-                                      const SaveArrays& arrays, const ProgressSink& progress) {
+Result<SharedSearchLists> build_lists(const game_identity::AttachedGame& game, const SaveArrays& arrays,
+                                      const ProgressSink& progress, std::stop_token stop) {
   const fields::ReleaseSchema* schema = person::schema_of(game);
   if (schema == nullptr) return fail("no release schema for the attached game");
   auto fields = look_up_fields(*schema);
@@ -782,7 +789,7 @@ Result<SharedSearchLists> build_lists(const game_identity::AttachedGame& game,
   const auto sample_before = club_sample(game);
   if (!sample_before) return fail(std::string(kSaveGone));
 
-  Build build{game, *schema, *fields, progress, 0, {}};
+  Build build{game, *schema, *fields, progress, std::move(stop), 0, {}};
   build.total = arrays.humans.count + arrays.staff.count + arrays.clubs.count;
   auto lists = std::make_shared<SearchLists>();
   lists->players.reserve(static_cast<std::size_t>(arrays.humans.count));
@@ -790,9 +797,12 @@ Result<SharedSearchLists> build_lists(const game_identity::AttachedGame& game,
   lists->clubs.reserve(static_cast<std::size_t>(arrays.clubs.count));
 
   add_players(build, arrays.humans, lists->players);
+  if (build.stopped()) return fail(std::string(kStopped));
   add_staff(build, arrays.staff, arrays.humans.count, lists->staff);
+  if (build.stopped()) return fail(std::string(kStopped));
   build.names.clear();
   add_clubs(build, arrays.clubs, arrays.humans.count + arrays.staff.count, lists->clubs);
+  if (build.stopped()) return fail(std::string(kStopped));
   link_clubs(build, lists->players, lists->clubs);
 
   lists->club_names.reserve(lists->clubs.size());
@@ -807,10 +817,11 @@ Result<SharedSearchLists> build_lists(const game_identity::AttachedGame& game,
 
 Result<SharedSearchLists> build_search_lists(const game_identity::AttachedGame& game,
                                              const SaveArrays& arrays,
-                                             const ProgressSink& progress) {
+                                             const ProgressSink& progress,
+                                             std::stop_token stop) {
   // Counts come from game memory: a list too large to hold is an error, not the end of the editor.
   try {
-    return build_lists(game, arrays, progress);
+    return build_lists(game, arrays, progress, std::move(stop));
   } catch (const std::bad_alloc&) {
   } catch (const std::length_error&) {
   }

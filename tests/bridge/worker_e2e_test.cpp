@@ -204,8 +204,11 @@ TEST(WorkerEndToEnd, AWorkerThreadOnTheSystemsBackend) {
   worker.send(Command::Attach{game.pid()});
   worker.send(Command::Poll{});
   worker.send(Command::LoadClub{{s.good.clubs[4], 4}});
+  // A Shutdown behind them lets every command run (a stop would not); the worker then ends.
+  worker.send(Command::Shutdown{});
+  std::vector<Reply> replies;
+  while (std::optional<Reply> reply = worker.replies().recv()) replies.push_back(std::move(*reply));
   worker.stop();
-  const std::vector<Reply> replies = worker.replies().drain();
   ASSERT_GE(replies.size(), 5u);
   const std::vector<Reply> last(replies.end() - 5, replies.end());
   EXPECT_EQ(names_of(last),

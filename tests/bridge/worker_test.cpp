@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <limits>
 #include <optional>
 #include <string>
@@ -64,7 +65,8 @@ SharedSearchLists stub_lists() { return std::make_shared<const search_lists::Sea
 
 void use_stub_lists(WorkerEnv& env) {
   env.build_lists = [](const game_identity::AttachedGame&, const SaveProbe&,
-                       const search_lists::ProgressSink&) -> Result<SharedSearchLists> {
+                       const search_lists::ProgressSink&,
+                       std::stop_token) -> Result<SharedSearchLists> {
     return stub_lists();
   };
 }
@@ -305,11 +307,15 @@ TEST(WorkerSaveGate, TheWaitNoticeComesOncePerWaitAfterTwentySeconds) {
   ASSERT_EQ(names_of(r), (Names{"GameDate", "SaveWaitNotice"}));
   const auto& notice = as<Reply::SaveWaitNotice>(r[1]);
   EXPECT_EQ(notice.pid, kPid);
-  EXPECT_EQ(notice.text, save_wait_notice(*h.core().session()));
-  EXPECT_TRUE(notice.text.starts_with(
-      "No save found after 20 s at any known FM27 address set (FM27_STEAM, FM27_GAMEPASS_27_1, "
-      "FM27_GAMEPASS). Scanning the module did not find them either (no humans array found). "))
-      << notice.text;
+  ASSERT_TRUE(h.core().session()->module_fingerprint);
+  EXPECT_EQ(notice.text,
+            fmt::format("No save found after 20 s at any known FM27 address set (FM27_STEAM, "
+                        "FM27_GAMEPASS_27_1, FM27_GAMEPASS). Scanning the module did not find "
+                        "them either (no humans array found). If a save is already loaded in FM, "
+                        "this FM27 Steam build (module hash 0x{:016X}) keeps its data at addresses "
+                        "this editor version cannot find; please report it with "
+                        "game-detection.log.",
+                        *h.core().session()->module_fingerprint));
   EXPECT_NE(fixture::read_text_file(h.log_file()).find("save wait: No save found after 20 s"),
             std::string::npos);
   h.clock.advance(60s);
@@ -499,6 +505,55 @@ TEST(WorkerSaveGate, ASaveThatGoesWhileItIsValidatedIsNotAccepted) {
   EXPECT_EQ(h.core().candidate(), std::nullopt);
 }
 
+TEST(WorkerSaveGate, ASaveSwappedWhileItIsValidatedIsNotAcceptedUnvalidated) {
+  // Another save (other first clubs), or the same save with other counts, shows up while the
+  // validation runs: the confirming probe is not the save that was validated, so the gate waits
+  // for two more equal polls.
+  const testing::WorkerSave& s = pinned_save();
+  const auto& map = s.save().addresses();
+  struct Case {
+    const char* label;
+    std::function<void(fixture::FakeProcess&)> swap;
+    SaveCounts accepted;  // the counts accepted two polls later
+  };
+  const Case cases[] = {
+      {"other clubs first",
+       [&](fixture::FakeProcess& p) {
+         p.put_u64(s.save().clubs().begin, s.good.clubs[1]);
+         p.put_u64(s.save().clubs().begin + 8, s.good.clubs[0]);
+       },
+       SaveCounts{1'000, 1'001, 100}},
+      {"the same clubs, one more human",
+       [&](fixture::FakeProcess& p) {
+         set_count(p, s, map.rva_humans_data, map.rva_humans_end, 1'001);
+       },
+       SaveCounts{1'001, 1'001, 100}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    fixture::FakeProcess* game = nullptr;
+    int validations = 0;
+    WorkerHarness h([&](WorkerEnv& env) {
+      use_stub_lists(env);
+      env.validate = [&](game_identity::AttachedGame& g, const SleepFn& sleep) {
+        auto result = address_map::validate_layout(g, sleep);
+        if (validations++ == 0) c.swap(*game);
+        return result;
+      };
+    });
+    game = &h.add_game(s.save(), kPid, kPinned);
+    h.run(Command::Attach{kPid});
+    EXPECT_EQ(names_of(h.run(Command::Poll{})), Names{"GameDate"});
+    EXPECT_FALSE(h.core().save());
+    EXPECT_EQ(h.core().candidate(), std::nullopt);
+    EXPECT_EQ(names_of(h.run(Command::Poll{})), Names{"GameDate"});
+    const auto r = h.run(Command::Poll{});
+    ASSERT_EQ(names_of(r), (Names{"SaveReady", "HumanManagerLoaded", "ListsLoaded"}));
+    EXPECT_EQ(as<Reply::SaveReady>(r[0]).counts, c.accepted);
+    EXPECT_EQ(validations, 2);
+  }
+}
+
 // --- The policy session counter -------------------------------------------------------------
 
 TEST(WorkerPolicySession, EveryTimeTheGameMayHaveChangedTakesANewValue) {
@@ -552,7 +607,8 @@ TEST(WorkerLists, LoadListsNeedsAnAcceptedSaveAndSendsTheDateFirst) {
                                                                    {10'000, 12'000}};
   WorkerHarness h([&](WorkerEnv& env) {
     env.build_lists = [&](const game_identity::AttachedGame&, const SaveProbe& save,
-                          const search_lists::ProgressSink& sink) -> Result<SharedSearchLists> {
+                          const search_lists::ProgressSink& sink,
+                          std::stop_token) -> Result<SharedSearchLists> {
       EXPECT_EQ(save.counts(), (SaveCounts{1'000, 1'001, 100}));
       for (const auto& [done, total] : progress) sink(done, total);
       return stub_lists();
@@ -583,7 +639,8 @@ TEST(WorkerLists, LoadListsNeedsAnAcceptedSaveAndSendsTheDateFirst) {
 TEST(WorkerLists, TheBuildersErrorIsListsFailed) {
   WorkerHarness h([](WorkerEnv& env) {
     env.build_lists = [](const game_identity::AttachedGame&, const SaveProbe&,
-                         const search_lists::ProgressSink&) -> Result<SharedSearchLists> {
+                         const search_lists::ProgressSink&,
+                       std::stop_token) -> Result<SharedSearchLists> {
       return fail("c_full_name missing");
     };
   });
@@ -699,15 +756,16 @@ TEST(WorkerLoads, ProfilesNamesAndTheManagerLoadFromTheAttachedGame) {
 
   r = h.run(Command::LoadNames{});
   ASSERT_EQ(names_of(r), Names{"NamesLoaded"});
-  const auto expected = person::load_existing_names(
-      *h.core().session(), {s.save().humans().begin, 1'000}, {s.staff_array.begin, 1'001});
+  // The own manager's first and last names are the only name records of the save, one use each.
   const auto& names = as<Reply::NamesLoaded>(r[0]).names;
-  if (expected) {
-    ASSERT_TRUE(names);
-    EXPECT_EQ(**names, *expected);
-  } else {
-    EXPECT_EQ(names, fail("Os registros de nomes não estão mapeados nesta versão"));
-  }
+  ASSERT_TRUE(names) << names.error();
+  ASSERT_EQ((*names)->size(), 2u);
+  EXPECT_EQ((**names)[0].text, "Dono");
+  EXPECT_EQ((**names)[0].used_by, 1u);
+  EXPECT_EQ((**names)[1].text, "do Save");
+  EXPECT_EQ((**names)[1].used_by, 1u);
+  EXPECT_NE((**names)[0].record, 0u);
+  EXPECT_NE((**names)[0].record, (**names)[1].record);
 }
 
 TEST(WorkerLoads, APolicyPreviewNeedsAConfirmedSave) {
@@ -723,12 +781,12 @@ TEST(WorkerLoads, APolicyPreviewNeedsAConfirmedSave) {
             fail("O save não está pronto para a prévia da política"));
 
   h.run(Command::Poll{});
+  // Confirmed, so the trial itself answers: this Game Pass build is not the one it supports.
   r = h.run(Command::PolicyPreview{6, club});
   ASSERT_EQ(names_of(r), Names{"PolicyPreview"});
   EXPECT_EQ(as<Reply::PolicyPreview>(r[0]).request_id, 6u);
-  EXPECT_EQ(
-      as<Reply::PolicyPreview>(r[0]).preview,
-      club_policy::prepare_policy_preview(*h.core().session(), h.core().policy_session(), club));
+  EXPECT_EQ(as<Reply::PolicyPreview>(r[0]).preview,
+            fail("Policy trial unsupported for this platform/build/fingerprint"));
   // Replaced in the game before any poll noticed.
   p.put_u64(s.save().clubs().begin, s.good.clubs[9]);
   r = h.run(Command::PolicyPreview{7, club});

@@ -209,6 +209,8 @@ TEST(BadInput, ElementsPastWhatTheArrayStillHoldsAreSkipped) {
 TEST(BadInput, CountsTooLargeToHoldAreAnErrorText) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "the address sanitizer aborts on such an allocation instead of failing it";
+#elif defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "the thread sanitizer aborts on such an allocation instead of failing it";
 #else
   SaveBuilder save(*game_identity::recorded_build_named("FM27_STEAM"));
   save.set_clubs(std::vector<std::uint64_t>{save.add(Record(8192))});

@@ -1,10 +1,11 @@
 // The rows of the search lists pinned field by field on small saves laid out from literal offsets:
-// what is kept and what is left out, the names, the club links per build, club_names and the
-// progress replies.
+// what is kept and what is left out, the names, the club links per build, club_names, the
+// progress replies and a stop asked for midway.
 
 #include <gtest/gtest.h>
 
 #include <array>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -373,6 +374,60 @@ INSTANTIATE_TEST_SUITE_P(
         ProgressCase{"StepsCountAcrossArrays", 4'000, kNone, 1'000, 4'500, {{5000, 9'500}}},
         ProgressCase{"NoStepReached", 4'998, kNone, 0, 1, {}}),
     [](const ::testing::TestParamInfo<ProgressCase>& param) { return param.param.what; });
+
+}  // namespace
+}  // namespace velquor::search_lists
+
+namespace velquor::search_lists {
+namespace {
+
+// A build asked to stop ends at its next chunk with kStopped, however many elements are left: the
+// stop is asked for in the first progress report, and no second one comes.
+struct StopCase {
+  const char* what;
+  std::uint64_t humans;
+  std::uint64_t staff;
+  bool before_start;
+  ProgressCalls expected;
+};
+
+class Stop : public ::testing::TestWithParam<StopCase> {};
+
+TEST_P(Stop, EndsTheBuildAtTheNextChunk) {
+  const StopCase& c = GetParam();
+  SaveBuilder save(*game_identity::recorded_build_named("FM27_STEAM"));
+  const std::uint64_t player = save.add_player({Record(kPlayerSize), false, {}, std::nullopt});
+  save.set_humans(std::vector<std::uint64_t>(static_cast<std::size_t>(c.humans), player));
+  const std::uint64_t staff =
+      fixture::add_staff(save, fixture::fm27_staff_layout(), fixture::StaffSpec{}).record;
+  save.set_staff(std::vector<std::uint64_t>(static_cast<std::size_t>(c.staff), staff));
+  fixture::ClubSpec club_spec;
+  club_spec.name = "C";
+  const std::uint64_t club = fixture::add_club(save, fixture::fm27_club_layout(), club_spec).record;
+  save.set_clubs(std::vector<std::uint64_t>(100, club));
+
+  fixture::FakeProcessApi api;
+  const game_identity::AttachedGame game = save.attach_fake(api);
+  std::stop_source stop;
+  if (c.before_start) stop.request_stop();
+  ProgressCalls calls;
+  const auto built = build_search_lists(
+      game, arrays_of(save),
+      [&](std::uint64_t done, std::uint64_t total) {
+        calls.emplace_back(done, total);
+        stop.request_stop();
+      },
+      stop.get_token());
+  EXPECT_EQ(built, fail(std::string(kStopped)));
+  EXPECT_EQ(calls, c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Stop,
+    ::testing::Values(StopCase{"InTheHumans", 40'000, 10, false, {{5000, 40'110}}},
+                      StopCase{"InTheStaff", 1'000, 40'000, false, {{5000, 41'100}}},
+                      StopCase{"BeforeTheStart", 40'000, 10, true, {}}),
+    [](const ::testing::TestParamInfo<StopCase>& param) { return param.param.what; });
 
 }  // namespace
 }  // namespace velquor::search_lists
