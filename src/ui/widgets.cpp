@@ -46,9 +46,7 @@ std::string decimals_format(int decimals) {
 
 }  // namespace
 
-bool drag_value_active(std::string_view id) {
-  return live_drags().contains(ImGui::GetID(id.data(), id.data() + id.size()));
-}
+bool any_drag_value_active() { return !live_drags().empty(); }
 
 std::optional<double> drag_value(std::string_view id_text, double value, const DragSpec& spec) {
   ImGuiWindow* window = ImGui::GetCurrentWindow();

@@ -16,8 +16,8 @@ namespace velquor::ui {
 // does not read change nothing. `id` is the widget's id within the current scope.
 std::optional<double> drag_value(std::string_view id, double value, const DragSpec& spec);
 
-// Whether a drag value of this id is being dragged or typed in.
-bool drag_value_active(std::string_view id);
+// Whether some drag value is being dragged or typed in (callable between frames).
+bool any_drag_value_active();
 
 // A turning arc `size` points across; keeps frames coming while it is shown.
 void spinner(float size = 16.0f);
