@@ -116,7 +116,13 @@ Result<void> run_window(const WindowOptions& options, const AppCreator& create) 
                              if (wake_state->alive) glfwPostEmptyEvent();
                            }),
                            &picker};
-  prepare_frame();
+  const auto upload_fonts_when_rebuilt = [] {
+    if (prepare_frame()) {
+      ImGui_ImplOpenGL3_DestroyFontsTexture();
+      ImGui_ImplOpenGL3_CreateFontsTexture();
+    }
+  };
+  upload_fonts_when_rebuilt();  // the creator may measure texts
   std::unique_ptr<WindowApp> app = create(creation);
 
   RepaintSchedule schedule;
@@ -133,10 +139,7 @@ Result<void> run_window(const WindowOptions& options, const AppCreator& create) 
     if (!woken && !schedule.frame_due(now)) continue;
     schedule.frame_started(now);
 
-    if (prepare_frame()) {
-      ImGui_ImplOpenGL3_DestroyFontsTexture();
-      ImGui_ImplOpenGL3_CreateFontsTexture();
-    }
+    upload_fonts_when_rebuilt();
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplGlfw_NewFrame();
     ImGui::NewFrame();
