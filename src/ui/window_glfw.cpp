@@ -10,6 +10,7 @@
 #include <imgui_impl_opengl3.h>
 
 #include "ui/face_pictures.hpp"
+#include "ui/input.hpp"
 #include "ui/gl_textures.hpp"
 #include "ui/look.hpp"
 #include "ui/pacing.hpp"
@@ -143,10 +144,7 @@ Result<void> run_window(const WindowOptions& options, const AppCreator& create) 
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplGlfw_NewFrame();
     ImGui::NewFrame();
-    InputSnapshot input;
-    input.ctrl_z = io.KeyCtrl && ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Z), false);
-    input.wants_text_input = io.WantTextInput;
-    FrameContext frame(now, viewport_of(window, title), input);
+    FrameContext frame(now, viewport_of(window, title), read_input_snapshot());
     app->frame(frame);
     ImGui::Render();
 

@@ -6,6 +6,8 @@
 #include <imgui_internal.h>
 
 #include "ui/headless_ui.hpp"
+#include "ui/input.hpp"
+#include "ui/pacing.hpp"
 #include "ui/store_id.hpp"
 #include "ui/widgets.hpp"
 
@@ -230,6 +232,49 @@ TEST(TruncatedText, ALongTextIsCutToItsWidthAndShowsItsWholeTextOnHover) {
     ui.frame([&] { draw(always, "Curto"); });
     EXPECT_EQ(tooltip_active(), always);
   }
+}
+
+TEST(InputSnapshot, CtrlZCountsOnlyWithCtrlHeldAndATextFieldIsSeenHoldingTheKeyboard) {
+  DragBench b;
+  b.frame();
+  InputSnapshot seen;
+  const auto frame = [&] {
+    b.ui.frame([&] {
+      seen = read_input_snapshot();
+      b.draw();
+    });
+  };
+  b.ui.key(ImGuiKey_Z);
+  frame();
+  EXPECT_FALSE(seen.ctrl_z);
+  frame();
+  b.ui.ctrl(true);
+  b.ui.key(ImGuiKey_Z);
+  frame();
+  EXPECT_TRUE(seen.ctrl_z);
+  frame();  // still held: not pressed again
+  EXPECT_FALSE(seen.ctrl_z);
+  b.ui.ctrl(false);
+  EXPECT_FALSE(seen.wants_text_input);
+  open_text_field(b);
+  frame();
+  EXPECT_TRUE(seen.wants_text_input);
+}
+
+TEST(Spinner, AsksForFramesWhileItIsShown) {
+  HeadlessUi ui;
+  take_pacing_requests();
+  ui.frame([] {
+    ImGui::Begin("busy");
+    spinner();
+    ImGui::End();
+  });
+  EXPECT_TRUE(take_pacing_requests().animate);
+  ui.frame([] {
+    ImGui::Begin("busy");
+    ImGui::End();
+  });
+  EXPECT_FALSE(take_pacing_requests().animate);
 }
 
 TEST(StoreId, FixedIdsAreTheSameInEveryScopeScopedOnesDiffer) {
