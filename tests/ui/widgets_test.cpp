@@ -25,6 +25,7 @@ struct DragBench {
   std::vector<double> edits;
   ImVec2 min, max;
   bool other_clicked = false;
+  bool show_field = true;
 
   DragBench() {
     spec.min = 1;
@@ -37,12 +38,16 @@ struct DragBench {
     ImGui::SetNextWindowPos(ImVec2(0, 0));
     ImGui::SetNextWindowSize(ImVec2(400, 300));
     ImGui::Begin("bench");
-    if (auto edit = drag_value("##value", value, spec)) {
-      edits.push_back(*edit);
-      value = *edit;
+    if (show_field) {
+      if (auto edit = drag_value("##value", value, spec)) {
+        edits.push_back(*edit);
+        value = *edit;
+      }
+      min = ImGui::GetItemRectMin();
+      max = ImGui::GetItemRectMax();
+    } else {
+      ImGui::Dummy(ImVec2(spec.width, max.y - min.y));
     }
-    min = ImGui::GetItemRectMin();
-    max = ImGui::GetItemRectMax();
     other_clicked |= ImGui::Button("other", ImVec2(100, 30));
     ImGui::End();
   }
@@ -121,16 +126,17 @@ TEST(DragValueWidget, TypedTextIsCommittedWhenTheFieldLosesTheKeyboard) {
   open_text_field(b);
   b.ui.type("99");  // beyond the range: held at 20
   b.frame();
-  ImVec2 other(0, 0);
-  b.ui.frame([&] {
-    b.draw();
-  });
-  // The button sits below the field.
-  other = ImVec2(b.middle().x + 20, b.max.y + 25);
-  b.ui.click(other, [&] { b.draw(); });
+  // A press on the button below takes the keyboard; from then on the field is not drawn (as a
+  // menu closes on that click), so the text must be committed in the frame of the press.
+  b.ui.mouse_to(ImVec2(b.middle().x + 20, b.max.y + 25));
+  b.ui.mouse_down();
+  b.frame();
+  b.show_field = false;
+  b.ui.mouse_down(false);
   b.frame();
   EXPECT_EQ(b.edits, std::vector<double>{20});
   EXPECT_TRUE(b.other_clicked);
+  EXPECT_FALSE(any_drag_value_active());
 }
 
 TEST(DragValueWidget, UnreadableTextEscapeAndAnUntouchedFieldChangeNothing) {
