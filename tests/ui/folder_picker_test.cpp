@@ -86,3 +86,26 @@ TEST(ZenityPicker, AnOpenDialogIsEndedWithThePicker) {
 
 }  // namespace
 }  // namespace velquor::ui
+
+#include "ui/fake_folder_picker.hpp"
+
+namespace velquor::ui {
+namespace {
+
+TEST(FakeFolderPicker, KeepsThePortsContract) {
+  headless::FakeFolderPicker picker;
+  picker.script(FolderChoice{"/faces", ""}, 3);
+  EXPECT_FALSE(picker.poll());
+  ASSERT_TRUE(picker.start());
+  EXPECT_FALSE(picker.start());
+  EXPECT_FALSE(picker.poll());
+  EXPECT_FALSE(picker.poll());
+  EXPECT_EQ(picker.poll()->folder, "/faces");
+  EXPECT_FALSE(picker.poll());
+  ASSERT_TRUE(picker.start());
+  EXPECT_EQ(picker.poll()->status, kFolderPickCancelled);
+  EXPECT_EQ(picker.started(), 2);
+}
+
+}  // namespace
+}  // namespace velquor::ui

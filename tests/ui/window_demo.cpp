@@ -63,14 +63,24 @@ class Demo final : public WindowApp {
     stop_ = true;
     if (waker_.joinable()) waker_.join();
     if (!options_.report.empty()) {
-      std::ofstream(options_.report) << "frames " << frames_ << "\ncpu_seconds " << cpu_seconds()
-                                     << "\n";
+      // Idle: from the first frame one second after the start (the window mapped and settled)
+      // to the close.
+      std::ofstream(options_.report)
+          << "frames " << frames_ << "\ncpu_seconds " << cpu_seconds() << "\nidle_frames "
+          << frames_ - idle_from_frame_ << "\nidle_seconds " << last_frame_ - idle_from_time_
+          << "\nidle_cpu_seconds " << cpu_seconds() - idle_from_cpu_ << "\n";
     }
   }
 
   void frame(FrameContext& frame) override {
     ++frames_;
     if (start_ < 0) start_ = frame.now();
+    last_frame_ = frame.now();
+    if (idle_from_time_ < 0 && frame.now() - start_ >= 1.0) {
+      idle_from_time_ = frame.now();
+      idle_from_frame_ = frames_;
+      idle_from_cpu_ = cpu_seconds();
+    }
     if (frame.now() - start_ >= options_.seconds) frame.close();
     frame.repaint_after(1.0);
 
@@ -116,6 +126,10 @@ class Demo final : public WindowApp {
   std::thread waker_;
   std::atomic<bool> stop_{false};
   double start_ = -1;
+  double last_frame_ = 0;
+  double idle_from_time_ = -1;
+  double idle_from_cpu_ = 0;
+  int idle_from_frame_ = 0;
   double rate_ = 6.2161;
   int frames_ = 0;
 };

@@ -30,11 +30,15 @@ y="$(sed -n 's/^Y=//p' "$out/geometry.txt")"
   --has-colour 142038 100000 || fail "screenshot"
 "$check" "$out/idle.png" --pixel 1599 999 000000 || fail "outside the window"
 frames="$(value frames "$out/idle.txt")"
-cpu="$(value cpu_seconds "$out/idle.txt")"
-echo "idle: $frames frames in 6 s, $cpu s of processor time"
-# One frame a second, plus the first ones while the window maps and settles; never free running.
-[ "$frames" -ge 5 ] || fail "only $frames frames: the one-second repaint is missing"
-[ "$frames" -le 16 ] || fail "$frames frames in 6 idle seconds: the loop does not sleep"
+idle_frames="$(value idle_frames "$out/idle.txt")"
+idle_seconds="$(value idle_seconds "$out/idle.txt")"
+idle_cpu="$(value idle_cpu_seconds "$out/idle.txt")"
+echo "idle: $frames frames in all; after the first second $idle_frames frames in $idle_seconds s" \
+  "using $idle_cpu s of processor time"
+# After the first second only the one-second repaints (and the frames the screenshot's X
+# requests may cause): never free running, never silent.
+[ "$idle_frames" -ge 3 ] || fail "only $idle_frames idle frames: the one-second repaint is missing"
+[ "$idle_frames" -le 9 ] || fail "$idle_frames frames in 5 idle seconds: the loop does not sleep"
 
 # 2. The zoom of 150 % at its start size.
 bash "$here/xvfb_run.sh" --screenshot "$out/zoom.png" --shot-after 2 \
