@@ -21,11 +21,19 @@
 namespace velquor::ui {
 namespace {
 
-std::string g_glfw_error;                 // the last error GLFW reported (UI thread)
+// The last error GLFW reported; a wake-up from the worker's thread may report one too.
+std::mutex g_error_mutex;
+std::string g_glfw_error;
 std::atomic<bool> g_input_arrived{false};  // set by the input callbacks
 
 void on_glfw_error(int code, const char* text) {
+  std::lock_guard lock(g_error_mutex);
   g_glfw_error = fmt::format("{} (0x{:08X})", text ? text : "", code);
+}
+
+std::string last_glfw_error() {
+  std::lock_guard lock(g_error_mutex);
+  return g_glfw_error;
 }
 
 void mark_input() { g_input_arrived = true; }
@@ -73,7 +81,7 @@ ViewportState viewport_of(GLFWwindow* window, const std::string& title) {
 Result<void> run_window(const WindowOptions& options, const AppCreator& create) {
   glfwSetErrorCallback(on_glfw_error);
   if (glfwInit() != GLFW_TRUE) {
-    return std::unexpected(fmt::format("GLFW could not start: {}", g_glfw_error));
+    return std::unexpected(fmt::format("GLFW could not start: {}", last_glfw_error()));
   }
   glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
   glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 0);
@@ -83,7 +91,7 @@ Result<void> run_window(const WindowOptions& options, const AppCreator& create) 
                                         std::max(1, options.inner_size.height),
                                         options.title.c_str(), nullptr, nullptr);
   if (window == nullptr) {
-    const std::string error = g_glfw_error;
+    const std::string error = last_glfw_error();
     glfwTerminate();
     return std::unexpected(fmt::format("the window could not be created: {}", error));
   }
