@@ -283,6 +283,41 @@ TEST(Spinner, AsksForFramesWhileItIsShown) {
   EXPECT_FALSE(take_pacing_requests().animate);
 }
 
+TEST(WrapRowWidget, ItemsMoveToANewLineInsteadOfPassingTheRightEdge) {
+  HeadlessUi ui;
+  std::vector<ImVec2> mins, maxs;
+  float right = 0;
+  const auto draw = [&] {
+    mins.clear();
+    maxs.clear();
+    ImGui::SetNextWindowPos(ImVec2(0, 0));
+    ImGui::SetNextWindowSize(ImVec2(300, 300));
+    ImGui::Begin("row");
+    right = ImGui::GetCursorScreenPos().x + ImGui::GetContentRegionAvail().x;
+    WrapRow row;
+    for (int i = 0; i < 5; ++i) {
+      row.item(90);
+      ImGui::Button(("item " + std::to_string(i)).c_str(), ImVec2(90, 22));
+      mins.push_back(ImGui::GetItemRectMin());
+      maxs.push_back(ImGui::GetItemRectMax());
+    }
+    ImGui::End();
+  };
+  ui.frame(draw);
+  ui.frame(draw);
+  ASSERT_EQ(mins.size(), 5u);
+  int lines = 1;
+  for (std::size_t i = 0; i < mins.size(); ++i) {
+    EXPECT_LE(maxs[i].x, right) << "item " << i;
+    if (i > 0 && mins[i].y > mins[i - 1].y) ++lines;
+    if (i > 0 && mins[i].y == mins[i - 1].y) {
+      EXPECT_GT(mins[i].x, maxs[i - 1].x);
+    }
+  }
+  // 284 points of width take two 90-point items and their spacing, not three.
+  EXPECT_EQ(lines, 3);
+}
+
 TEST(StoreId, FixedIdsAreTheSameInEveryScopeScopedOnesDiffer) {
   HeadlessUi ui;
   std::uint32_t fixed_a = 0, fixed_b = 0, scoped_a = 0, scoped_b = 0;

@@ -171,9 +171,12 @@ int main(int argc, char** argv) {
   window.title = "Velquor window demo";
   window.inner_size = options.size;
   window.icon = draw_app_icon();
+  Waker kept;
   const auto result = run_window(window, [&](CreationContext& context) {
+    kept = context.waker;
     return std::make_unique<Demo>(options, context.waker);
   });
+  kept.wake();  // the window is gone: a late reply's wake-up must do nothing
   if (!result) {
     std::fprintf(stderr, "Error: %s\n", result.error().c_str());
     return 1;
