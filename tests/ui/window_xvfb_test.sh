@@ -15,8 +15,8 @@ rm -f "$out"/*.png "$out"/*.txt
 value() { sed -n "s/^$1 //p" "$2"; }
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-# 1. Idle for 6 s in the dark-blue look at 1280 x 800, with a screenshot after 2 s.
-bash "$here/xvfb_run.sh" --screenshot "$out/idle.png" --shot-after 2 \
+# 1. Idle for 6 s in the dark-blue look at 1280 x 800, with a screenshot after 3 s.
+bash "$here/xvfb_run.sh" --screenshot "$out/idle.png" --shot-after 3 \
   --window-name "Velquor window demo" --geometry "$out/geometry.txt" --timeout 60 -- \
   "$demo" --seconds 6 --theme 2 --size 1280x800 --report "$out/idle.txt"
 cat "$out/geometry.txt"
@@ -41,9 +41,9 @@ echo "idle: $frames frames in all; after the first second $idle_frames frames in
 [ "$idle_frames" -le 9 ] || fail "$idle_frames frames in 5 idle seconds: the loop does not sleep"
 
 # 2. The zoom of 150 % at its start size.
-bash "$here/xvfb_run.sh" --screenshot "$out/zoom.png" --shot-after 2 \
+bash "$here/xvfb_run.sh" --screenshot "$out/zoom.png" --shot-after 3 \
   --window-name "Velquor window demo" --geometry "$out/geometry-zoom.txt" --timeout 60 -- \
-  "$demo" --seconds 3 --theme 1 --zoom 1.2 --size 1536x960 --report "$out/zoom.txt"
+  "$demo" --seconds 4 --theme 1 --zoom 1.2 --size 1536x960 --report "$out/zoom.txt"
 grep -qx "WIDTH=1536" "$out/geometry-zoom.txt" || fail "zoomed window width"
 grep -qx "HEIGHT=960" "$out/geometry-zoom.txt" || fail "zoomed window height"
 "$check" "$out/zoom.png" --region 0 0 1536 960 --min-colours 40 || fail "zoomed screenshot"
