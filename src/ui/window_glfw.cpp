@@ -1,17 +1,17 @@
 // The window framework on GLFW with the OpenGL 3 renderer. Everything that names GLFW is here.
 
-#include <atomic>
-#include <mutex>
-
 #include <GLFW/glfw3.h>
 #include <fmt/format.h>
 #include <imgui.h>
 #include <imgui_impl_glfw.h>
 #include <imgui_impl_opengl3.h>
 
+#include <atomic>
+#include <mutex>
+
 #include "ui/face_pictures.hpp"
-#include "ui/input.hpp"
 #include "ui/gl_textures.hpp"
+#include "ui/input.hpp"
 #include "ui/look.hpp"
 #include "ui/pacing.hpp"
 #include "ui/platform/zenity_folder_picker.hpp"

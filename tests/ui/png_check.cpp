@@ -6,13 +6,13 @@
 // --region limits the colour checks to a rectangle (the window in a screenshot of the screen).
 // Colours match within 8 per channel. Prints what it found; exits 1 when a check fails.
 
+#include <stb/stb_image.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <set>
 #include <string>
 #include <string_view>
-
-#include <stb/stb_image.h>
 
 namespace {
 
@@ -39,7 +39,8 @@ int main(int argc, char** argv) {
   bool ok = true;
   const auto at = [&](int x, int y) {
     return pixels + (static_cast<std::size_t>(y) * static_cast<std::size_t>(w) +
-                     static_cast<std::size_t>(x)) * 3;
+                     static_cast<std::size_t>(x)) *
+                        3;
   };
   std::printf("%s: %d x %d\n", argv[1], w, h);
   for (int i = 2; i < argc; ++i) {

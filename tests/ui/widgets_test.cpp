@@ -1,15 +1,15 @@
 // The drag value, the ellipsis and the store ids, driven through a headless toolkit context.
+#include "ui/widgets.hpp"
+
 #include <gtest/gtest.h>
+#include <imgui_internal.h>
 
 #include <vector>
-
-#include <imgui_internal.h>
 
 #include "ui/headless_ui.hpp"
 #include "ui/input.hpp"
 #include "ui/pacing.hpp"
 #include "ui/store_id.hpp"
-#include "ui/widgets.hpp"
 
 namespace velquor::ui {
 namespace {
@@ -20,7 +20,7 @@ using headless::HeadlessUi;
 // the edits the widget reports.
 struct DragBench {
   HeadlessUi ui;
-  DragSpec spec;
+  DragSettings settings;
   double value = 10;
   std::vector<double> edits;
   ImVec2 min, max;
@@ -28,10 +28,10 @@ struct DragBench {
   bool show_field = true;
 
   DragBench() {
-    spec.min = 1;
-    spec.max = 20;
-    spec.speed = 0.1;
-    spec.width = 60;
+    settings.min = 1;
+    settings.max = 20;
+    settings.speed = 0.1;
+    settings.width = 60;
   }
 
   void draw() {
@@ -39,14 +39,14 @@ struct DragBench {
     ImGui::SetNextWindowSize(ImVec2(400, 300));
     ImGui::Begin("bench");
     if (show_field) {
-      if (auto edit = drag_value("##value", value, spec)) {
+      if (auto edit = drag_value("##value", value, settings)) {
         edits.push_back(*edit);
         value = *edit;
       }
       min = ImGui::GetItemRectMin();
       max = ImGui::GetItemRectMax();
     } else {
-      ImGui::Dummy(ImVec2(spec.width, max.y - min.y));
+      ImGui::Dummy(ImVec2(settings.width, max.y - min.y));
     }
     other_clicked |= ImGui::Button("other", ImVec2(100, 30));
     ImGui::End();
@@ -175,13 +175,13 @@ TEST(DragValueWidget, UnreadableTextEscapeAndAnUntouchedFieldChangeNothing) {
 
 TEST(DragValueWidget, OurFormatterShowsTheValueAndOurParserReadsTheTypedText) {
   DragBench b;
-  b.spec.min = 0;
-  b.spec.max = 1e9;
-  b.spec.decimals = 0;
-  b.spec.width = 120;
-  b.spec.format = [](double v) { return "R$ " + std::to_string(static_cast<long long>(v)); };
+  b.settings.min = 0;
+  b.settings.max = 1e9;
+  b.settings.decimals = 0;
+  b.settings.width = 120;
+  b.settings.format = [](double v) { return "R$ " + std::to_string(static_cast<long long>(v)); };
   std::vector<std::string> seen;
-  b.spec.parse = [&seen](std::string_view t) -> std::optional<double> {
+  b.settings.parse = [&seen](std::string_view t) -> std::optional<double> {
     seen.emplace_back(t);
     if (t.starts_with("R$ ")) t.remove_prefix(3);
     if (t == "mil") return 1000.0;

@@ -6,6 +6,8 @@
 //   velquor_window_demo [--seconds S] [--theme 0|1|2] [--zoom F] [--size WxH] [--wake-hz N]
 //                       [--report FILE]
 
+#include <imgui.h>
+
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -15,8 +17,6 @@
 #include <string>
 #include <string_view>
 #include <thread>
-
-#include <imgui.h>
 
 #include "ui/app_icon.hpp"
 #include "ui/look.hpp"
@@ -107,13 +107,13 @@ class Demo final : public WindowApp {
     label("Edição ao vivo — as alterações valem na hora. Ctrl+Z para desfazer.");
     label("Aviso: esta versão não foi validada.", LabelStyle::Warning);
     label("Erro: nada foi gravado.", LabelStyle::Error);
-    DragSpec spec;
-    spec.min = 0.01;
-    spec.max = 1000;
-    spec.speed = 0.01;
-    spec.decimals = 4;
-    spec.width = 90;
-    if (auto v = drag_value("##rate", rate_, spec)) rate_ = *v;
+    DragSettings settings;
+    settings.min = 0.01;
+    settings.max = 1000;
+    settings.speed = 0.01;
+    settings.decimals = 4;
+    settings.width = 90;
+    if (auto v = drag_value("##rate", rate_, settings)) rate_ = *v;
     ImGui::SameLine();
     label("Real (R$)");
     truncated_text("Clube de Regatas Vasco da Gama, Rio de Janeiro, Brasil", 160_scaled);
@@ -162,8 +162,10 @@ bool parse(int argc, char** argv, Options& o) {
 int main(int argc, char** argv) {
   Options options;
   if (!parse(argc, argv, options)) {
-    std::fputs("usage: velquor_window_demo [--seconds S] [--theme N] [--zoom F] [--size WxH] "
-               "[--wake-hz N] [--report FILE]\n", stderr);
+    std::fputs(
+        "usage: velquor_window_demo [--seconds S] [--theme N] [--zoom F] [--size WxH] "
+        "[--wake-hz N] [--report FILE]\n",
+        stderr);
     return 2;
   }
   WindowOptions window;
