@@ -57,6 +57,8 @@ constexpr std::pair<char32_t, std::string_view> kPlainForms[] = {
     {0x2713, "v"},   {0x2715, "x"},       {0x27A1, "->"}, {0x2B05, "<-"}, {0x2B06, "^"},
     {0x2B07, "v"},   {0x1F50D, "Buscar"},
 };
+static_assert(std::is_sorted(std::begin(kPlainForms), std::end(kPlainForms),
+                             [](const auto& a, const auto& b) { return a.first < b.first; }));
 
 }  // namespace
 
