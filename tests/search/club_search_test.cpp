@@ -21,7 +21,7 @@ class ClubSearch : public ::testing::Test {
  protected:
   std::vector<ClubRow> rows = {
       club("Flamengo", "Clube de Regatas do Flamengo", 30, 5000, 0x500),
-      club("flamengo", "", 10, 5000, 0x400),
+      club("flamengo", "", 10, 5000, 0x600),  // above its namesake: UID decides, not address
       club("Real", "Madrid Club de Fútbol", 20, std::nullopt, 0x300),
       club("Ñublense", "", 4294967295u, 0, 0x200, 1),
       club("", "Club Sin Nombre Corto", 0, 4294967295u, 0x100),
