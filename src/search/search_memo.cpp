@@ -25,34 +25,43 @@ std::optional<std::uint16_t> stored_age(std::uint16_t a) {
   return a;
 }
 
-// The first eight bytes of a text as a number that orders as the bytes do.
-std::uint64_t prefix_key(std::string_view s) {
+// Eight bytes of a text from `from` on as a number that orders as the bytes do (missing bytes
+// count as 0, so equal numbers still need the texts compared).
+std::uint64_t prefix_key(std::string_view s, std::size_t from) {
   std::uint64_t k = 0;
-  for (std::size_t i = 0; i < 8; ++i) {
+  for (std::size_t i = from; i < from + 8; ++i) {
     k = k << 8 | (i < s.size() ? static_cast<unsigned char>(s[i]) : 0u);
   }
   return k;
 }
 
-// Dense ranks of texts in byte order: equal texts share a rank, rank 0 is the smallest.
+// Dense ranks of texts in byte order: equal texts share a rank, rank 0 is the smallest. The
+// sort compares 16-byte prefixes held beside each entry, and reads the texts themselves only
+// when those are equal.
 template <class TextOf>
 std::vector<std::uint32_t> dense_ranks(std::size_t n, TextOf text_of) {
   struct Entry {
-    std::uint64_t prefix;
+    std::uint64_t head;
+    std::uint64_t next;
     std::uint32_t row;
   };
   std::vector<Entry> entries(n);
   for (std::size_t i = 0; i < n; ++i) {
-    entries[i] = Entry{prefix_key(text_of(i)), static_cast<std::uint32_t>(i)};
+    const std::string_view t = text_of(i);
+    entries[i] = Entry{prefix_key(t, 0), prefix_key(t, 8), static_cast<std::uint32_t>(i)};
   }
+  const auto same_prefix = [](const Entry& a, const Entry& b) {
+    return a.head == b.head && a.next == b.next;
+  };
   std::sort(entries.begin(), entries.end(), [&](const Entry& a, const Entry& b) {
-    if (a.prefix != b.prefix) return a.prefix < b.prefix;
+    if (a.head != b.head) return a.head < b.head;
+    if (a.next != b.next) return a.next < b.next;
     return text_of(a.row) < text_of(b.row);
   });
   std::vector<std::uint32_t> ranks(n);
   std::uint32_t rank = 0;
   for (std::size_t i = 0; i < n; ++i) {
-    if (i > 0 && (entries[i].prefix != entries[i - 1].prefix ||
+    if (i > 0 && (!same_prefix(entries[i], entries[i - 1]) ||
                   text_of(entries[i].row) != text_of(entries[i - 1].row))) {
       ++rank;
     }
@@ -61,15 +70,20 @@ std::vector<std::uint32_t> dense_ranks(std::size_t n, TextOf text_of) {
   return ranks;
 }
 
-// The rows in tie-break order (a stable sort by `less`) and each row's place in it.
-template <class Less>
-void tie_ranks(std::size_t n, Less less, std::vector<RowIndex>& tie_of_row,
+// The rows in the order of a 64-bit tie-break key, equal keys in list order, and each row's
+// place in it.
+template <class KeyOf>
+void tie_ranks(std::size_t n, KeyOf key_of, std::vector<RowIndex>& tie_of_row,
                std::vector<RowIndex>& row_of_tie) {
+  std::vector<std::pair<std::uint64_t, RowIndex>> keyed(n);
+  for (std::size_t i = 0; i < n; ++i) keyed[i] = {key_of(i), static_cast<RowIndex>(i)};
+  std::sort(keyed.begin(), keyed.end());
   row_of_tie.resize(n);
-  std::iota(row_of_tie.begin(), row_of_tie.end(), RowIndex{0});
-  std::stable_sort(row_of_tie.begin(), row_of_tie.end(), less);
   tie_of_row.resize(n);
-  for (std::size_t t = 0; t < n; ++t) tie_of_row[row_of_tie[t]] = static_cast<RowIndex>(t);
+  for (std::size_t t = 0; t < n; ++t) {
+    row_of_tie[t] = keyed[t].second;
+    tie_of_row[keyed[t].second] = static_cast<RowIndex>(t);
+  }
 }
 
 // Sorts the keys (column rank above, tie id below) and turns each into its match index.
@@ -138,8 +152,29 @@ void LoweredNames::build(const Rows& rows, Name name) {
   starts_.clear();
   starts_.reserve(rows.size() + 1);
   starts_.push_back(0);
+  std::size_t total = 0;
+  for (const auto& row : rows) total += name(row).size();
+  text_.reserve(total + total / 8);
+  // As unicode_lower, written straight into the block: ASCII letters at once, other characters
+  // through the Unicode table, bytes that are no UTF-8 kept as they are.
   for (const auto& row : rows) {
-    text_ += unicode_lower(name(row));
+    const std::string_view n = name(row);
+    for (std::size_t i = 0; i < n.size();) {
+      const auto byte = static_cast<unsigned char>(n[i]);
+      if (byte < 0x80) {
+        text_.push_back(byte >= 'A' && byte <= 'Z' ? static_cast<char>(byte + 32) : n[i]);
+        ++i;
+        continue;
+      }
+      const auto c = decode_utf8_at(n, i);
+      if (!c) {
+        text_.push_back(n[i]);
+        ++i;
+        continue;
+      }
+      append_unicode_lower(text_, c->cp);
+      i += c->length;
+    }
     starts_.push_back(text_.size());
   }
   text_.shrink_to_fit();
@@ -184,8 +219,7 @@ void PlayerSearchMemo::index_lists(const SearchLists& lists) {
     return rows[i].name;
   });
   tie_ranks(
-      rows.size(), [&](RowIndex a, RowIndex b) { return rows[a].address < rows[b].address; },
-      tie_of_row_, row_of_tie_);
+      rows.size(), [&](std::size_t i) { return rows[i].address; }, tie_of_row_, row_of_tie_);
   match_of_row_.assign(rows.size(), 0);
   indexed_ = true;
 }
@@ -424,12 +458,13 @@ void ClubSearchMemo::index_lists(const SearchLists& lists) {
                   budgets.begin())
             : kLast;
   }
+  // By UID, then address: the address's rank among the clubs fits below the UID.
+  std::vector<RowIndex> address_tie, unused;
+  tie_ranks(
+      rows.size(), [&](std::size_t i) { return rows[i].address; }, address_tie, unused);
   tie_ranks(
       rows.size(),
-      [&](RowIndex a, RowIndex b) {
-        if (rows[a].uid != rows[b].uid) return rows[a].uid < rows[b].uid;
-        return rows[a].address < rows[b].address;
-      },
+      [&](std::size_t i) { return static_cast<std::uint64_t>(rows[i].uid) << 32 | address_tie[i]; },
       tie_of_row_, row_of_tie_);
   match_of_row_.assign(rows.size(), 0);
   indexed_ = true;
