@@ -25,6 +25,7 @@
 #include "process/builds.hpp"
 #include "search/club_search.hpp"
 #include "search/player_search.hpp"
+#include "search/search_table.hpp"
 #include "search/staff_search.hpp"
 #include "search_lists/search_lists.hpp"
 
@@ -178,6 +179,34 @@ std::optional<std::size_t> sorted_position_of(const SearchResult& result, std::u
     if (address_of(result.matches[result.order[p]]) == address) return p;
   }
   return std::nullopt;
+}
+
+// One frame's list keys over a result: the selection after them, the position to scroll to
+// the top of the view after a move, and the match index Enter opens.
+struct ListKeyStep {
+  std::optional<std::uint64_t> selection;
+  std::optional<std::size_t> scroll_to;  // sorted position
+  bool open = false;
+  RowIndex open_match = 0;
+  friend bool operator==(const ListKeyStep&, const ListKeyStep&) = default;
+};
+template <class AddressOf>
+ListKeyStep apply_list_keys_to(const SearchResult& result, std::optional<std::uint64_t> selection,
+                               NavKeys keys, BothKeysRule rule, AddressOf address_of) {
+  ListKeyStep step;
+  step.selection = selection;
+  const std::optional<std::size_t> at =
+      selection ? sorted_position_of(result, *selection, address_of) : std::nullopt;
+  const ListKeyOutcome out = apply_list_keys(result.order.size(), at, keys, rule);
+  if (out.moved_to) {
+    step.selection = address_of(result.matches[result.order[*out.moved_to]]);
+    step.scroll_to = out.moved_to;
+  }
+  if (out.open) {
+    step.open = true;
+    step.open_match = result.order[out.open_position];
+  }
+  return step;
 }
 
 }  // namespace velquor::search

@@ -315,3 +315,30 @@ TEST(SearchMemo, BadInputGivesNoRowsOrTheSameRowsAsThePlainSearch) {
 
 }  // namespace
 }  // namespace velquor::search
+
+namespace velquor::search {
+namespace {
+
+TEST(SearchMemo, ListKeysFollowTheSortedOrderAndOpenByMatchIndex) {
+  auto lists = std::make_shared<SearchLists>();
+  lists->clubs = {testing::club("c", "", 3, 1, 0x30), testing::club("a", "", 1, 2, 0x10),
+                  testing::club("b", "", 2, 3, 0x20)};
+  const std::shared_ptr<const SearchLists> shared = lists;
+  ClubSearchMemo memo;
+  const SearchResult& r = memo.search(shared, {}, ClubSortColumn::Name, false);
+  const auto address = [&](RowIndex row) { return shared->clubs[row].address; };
+  // Sorted a (match 1), b (match 2), c (match 0).
+  ListKeyStep s = apply_list_keys_to(r, std::nullopt, {false, true, true},
+                                     BothKeysRule::DownWinsWhileListed, address);
+  EXPECT_EQ(s, (ListKeyStep{0x10, 0, true, 1}));
+  s = apply_list_keys_to(r, 0x10, {false, true, false}, BothKeysRule::DownWinsWhileListed, address);
+  EXPECT_EQ(s, (ListKeyStep{0x20, 1, false, 0}));
+  // A selection not listed stays stored; Up then goes to the last row.
+  s = apply_list_keys_to(r, 0x99, {false, false, true}, BothKeysRule::UpWins, address);
+  EXPECT_EQ(s, (ListKeyStep{0x99, std::nullopt, false, 0}));
+  s = apply_list_keys_to(r, 0x99, {true, false, true}, BothKeysRule::UpWins, address);
+  EXPECT_EQ(s, (ListKeyStep{0x30, 2, true, 0}));
+}
+
+}  // namespace
+}  // namespace velquor::search
