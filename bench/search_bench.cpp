@@ -217,7 +217,8 @@ void BM_SearchNewQuery(benchmark::State& state) {
   state.counters["ratio_sort"] = change_seconds / sort_seconds;
   state.counters["ratio"] = (typed_seconds + change_seconds) / sort_seconds;
   state.counters["ratio_index"] = index_seconds / (sort_seconds / rounds);
-  state.counters["sort_ms"] = benchmark::Counter(sort_seconds * 1000, benchmark::Counter::kAvgIterations);
+  state.counters["sort_ms"] =
+      benchmark::Counter(sort_seconds * 1000, benchmark::Counter::kAvgIterations);
   state.counters["listed_share"] = static_cast<double>(listed) / static_cast<double>(n);
   state.counters["memory_ratio"] =
       static_cast<double>(memo.memory_bytes()) / static_cast<double>(lists_bytes(*lists));

@@ -65,7 +65,8 @@ std::vector<RowIndex> sort_club_matches(std::span<const ClubRow> rows,
                                         const ClubResultsState& state) {
   std::vector<std::string> lowered(matches.size());
   if (state.sort_column == ClubSortColumn::Name) {
-    for (std::size_t m = 0; m < matches.size(); ++m) lowered[m] = unicode_lower(rows[matches[m]].name);
+    for (std::size_t m = 0; m < matches.size(); ++m)
+      lowered[m] = unicode_lower(rows[matches[m]].name);
   }
   std::vector<RowIndex> order(matches.size());
   std::iota(order.begin(), order.end(), RowIndex{0});

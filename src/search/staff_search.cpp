@@ -24,7 +24,8 @@ Result<std::optional<std::uint16_t>> parse_bounded_field(std::string_view text,
   const std::string_view trimmed = trim_white_space(text);
   if (trimmed.empty()) return std::optional<std::uint16_t>{};
   const auto v = parse_unsigned(trimmed, max);
-  if (!v) return std::unexpected(fmt::format("{}: digite um número inteiro de 0 a {}.", label, max));
+  if (!v)
+    return std::unexpected(fmt::format("{}: digite um número inteiro de 0 a {}.", label, max));
   return std::optional<std::uint16_t>{static_cast<std::uint16_t>(*v)};
 }
 

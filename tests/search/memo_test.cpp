@@ -151,8 +151,12 @@ TEST(SearchMemo, PlayersAsThePlainSearchFrameAfterFrame) {
       case 3: f.pa_max_text = make.bound_text(200); break;
       case 4: f.age_min_text = make.bound_text(150); break;
       case 5: f.age_max_text = make.bound_text(150); break;
-      case 6: f.position_mask = static_cast<std::uint16_t>(make.coin(2) ? 0 : make.pick(1 << 15)); break;
-      case 7: f.min_familiarity[make.pick(kPositionCount)] = static_cast<std::uint8_t>(make.pick(22)); break;
+      case 6:
+        f.position_mask = static_cast<std::uint16_t>(make.coin(2) ? 0 : make.pick(1 << 15));
+        break;
+      case 7:
+        f.min_familiarity[make.pick(kPositionCount)] = static_cast<std::uint8_t>(make.pick(22));
+        break;
       case 8: f.my_clubs = !f.my_clubs; break;
       case 9: f.club_uid_text = make.coin(2) ? "" : fmt::format("{}", make.pick(5)); break;
       case 10:
@@ -165,7 +169,9 @@ TEST(SearchMemo, PlayersAsThePlainSearchFrameAfterFrame) {
                             : std::optional(fields::GameDate{
                                   static_cast<std::uint16_t>(1 + make.pick(365)), 2027});
         break;
-      case 13: build = make.coin(3) ? &fm24() : make.coin(2) ? &game_pass() : &testing::fm27_steam(); break;
+      case 13:
+        build = make.coin(3) ? &fm24() : make.coin(2) ? &game_pass() : &testing::fm27_steam();
+        break;
       case 14: lists = make.lists(make.pick(400), 0, 0); break;
       default: break;  // an unchanged frame
     }
@@ -302,8 +308,9 @@ TEST(SearchMemo, BadInputGivesNoRowsOrTheSameRowsAsThePlainSearch) {
     s.query = text;
     EXPECT_EQ(staff.search(lists, &fields::fm27_schema(), std::nullopt, s).matches,
               run_staff_search(lists->staff, fields::fm27_schema(), std::nullopt, s));
-    EXPECT_EQ(clubs.search(lists, ClubSearchState{text, false}, ClubSortColumn::Name, false).matches,
-              run_club_search(lists->clubs, ClubSearchState{text, false}));
+    EXPECT_EQ(
+        clubs.search(lists, ClubSearchState{text, false}, ClubSortColumn::Name, false).matches,
+        run_club_search(lists->clubs, ClubSearchState{text, false}));
   }
   // "n a" words found in many names: the 5,000-word text is the two-word search.
   PlayerSearchFilter two;

@@ -22,7 +22,8 @@ const fields::GameDate kDate{182, 2027};
 
 std::array<std::uint8_t, kRoleCount> levels(std::initializer_list<std::pair<int, int>> set) {
   std::array<std::uint8_t, kRoleCount> out{};
-  for (const auto& [id, level] : set) out[static_cast<std::size_t>(id)] = static_cast<std::uint8_t>(level);
+  for (const auto& [id, level] : set)
+    out[static_cast<std::size_t>(id)] = static_cast<std::uint8_t>(level);
   return out;
 }
 
