@@ -10,7 +10,8 @@
 // (the column's rank above the tie-break's), whose order is that of the pages' comparators.
 //
 // The results are those of the plain per-frame functions (run_*_search, then sort_*_matches)
-// exactly; only the work differs.
+// exactly; only the work differs. The first search of a new lists object pays for the keys (on
+// 2,000,000 players about nine sorts of as many numbers); every later one only for what changed.
 
 #include <cstddef>
 #include <cstdint>
@@ -139,7 +140,6 @@ class StaffSearchMemo {
   bool ordered_ = false;
   StaffSortColumn order_column_ = StaffSortColumn::Uid;
   bool order_descending_ = false;
-  std::optional<std::uint8_t> order_role_filter_;
   std::vector<RowIndex> match_of_row_;
   SearchResult result_;
 };

@@ -15,6 +15,15 @@ namespace velquor::search {
 inline constexpr float kRowHeight = 22.0f;
 inline constexpr std::string_view kNoResults = "Nenhum resultado.";
 
+// The texts the toolkit's per-frame store ids and the rows' interaction ids are made from.
+inline constexpr std::string_view kPlayerSelectionId = "player_selected";
+inline constexpr std::string_view kStaffSelectionId = "staff_search_selection";
+inline constexpr std::string_view kClubResultsStateId = "club_results_state";
+inline constexpr std::string_view kPlayerRowId = "player_row";
+inline constexpr std::string_view kStaffRowId = "staff_row";
+inline constexpr std::string_view kClubRowId = "row";
+inline constexpr std::string_view kStaffRoleFilterId = "staff_role_filter";
+
 // A click on the sorted column flips the direction; on another column selects it, ascending.
 template <class Column>
 void apply_header_click(Column& sort_column, bool& descending, Column clicked) {
