@@ -228,6 +228,21 @@ TEST_F(PlayerSearch, Ages) {
   EXPECT_EQ(player_row_age(rows[0], fields::fm24_schema(), std::nullopt), 16u);
 }
 
+TEST_F(PlayerSearch, CatalogueWithoutTheFieldsMatchesNoPositionAndKnowsNoAge) {
+  fields::ReleaseSchema bare = fields::fm27_schema();
+  bare.player_fields = {};
+  EXPECT_EQ(player_row_age(rows[0], bare, kDate), std::nullopt);
+  EXPECT_EQ(player_row_age(rows[0], bare, std::nullopt), 20u);  // the birth year still serves
+  PlayerSearchContext context = player_search_context(fm27_steam(), kDate, nullptr);
+  context.schema = &bare;
+  PlayerSearchFilter f;
+  f.position_mask = 1u;
+  EXPECT_TRUE(run_player_search(context, rows, f).empty());
+  f.position_mask = 0;
+  f.age_max_text = "150";
+  EXPECT_TRUE(run_player_search(context, rows, f).empty());
+}
+
 TEST(PlayerOrder, EveryColumnWithItsTieRule) {
   using testing::player;
   const std::vector<PlayerRow> rows = {
