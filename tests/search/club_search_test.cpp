@@ -73,10 +73,10 @@ TEST_F(ClubSearch, Orders) {
   // Equal UIDs fall back to the address: Zenit (0x050) before Real (0x300) both ways.
   EXPECT_EQ(sorted(ClubSortColumn::Uid, false), (V{0, 10, 20, 20, 30, 4294967295u}));
   EXPECT_EQ(sorted(ClubSortColumn::Uid, true), (V{4294967295u, 30, 20, 20, 10, 0}));
-  EXPECT_EQ(rows[sort_club_matches(rows, std::vector<RowIndex>{2, 5},
-                                   {std::nullopt, true, ClubSortColumn::Uid})[0] == 0 ? 2 : 5]
-                .name,
-            "Zenit");
+  // The order holds match indexes: of the matches Real (0x300) and Zenit (0x050), Zenit first.
+  EXPECT_EQ(sort_club_matches(rows, std::vector<RowIndex>{2, 5},
+                              {std::nullopt, true, ClubSortColumn::Uid}),
+            (std::vector<RowIndex>{1, 0}));
   // Missing budgets last both ways; equal budgets by UID both ways.
   EXPECT_EQ(sorted(ClubSortColumn::TransferBudget, false), (V{4294967295u, 10, 30, 0, 20, 20}));
   EXPECT_EQ(sorted(ClubSortColumn::TransferBudget, true), (V{0, 10, 30, 4294967295u, 20, 20}));
