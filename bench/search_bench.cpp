@@ -4,7 +4,8 @@
 //
 // - BM_SearchFrame: a frame whose inputs did not change (the kept search asked again, and the
 //   cells, ages and tints of the 30 rows in view made), at `players` rows. `ratio` is its time
-//   over the same frame at 10,000 rows.
+//   over the same frame at 10,000 rows; `ratio_new_date` the same for frames that each bring a
+//   new game date while no age bound or age sort is set.
 // - BM_SearchNewQuery: one typed character ("" to "a", found in most names, with the default
 //   sort by PA) and then a sort change (to the name column) at `players` rows. `ratio_typed`,
 //   `ratio_sort` and `ratio` (both together) are their times over one std::sort of as many
@@ -123,8 +124,9 @@ const search::PlayerSearchContext& context() {
 // What the page does each frame besides drawing: ask for the results, then make the rows in
 // view.
 std::size_t frame(PlayerSearchMemo& memo, const search_lists::SharedSearchLists& lists,
-                  const PlayerSearchFilter& filter) {
-  const search::SearchResult& result = memo.search(lists, context(), filter);
+                  const PlayerSearchFilter& filter,
+                  const search::PlayerSearchContext& c = context()) {
+  const search::SearchResult& result = memo.search(lists, c, filter);
   const float pitch = search::row_pitch(4.0f);
   const float middle = static_cast<float>(result.order.size() / 2) * pitch;
   const search::VisibleRows view = search::visible_rows(middle, 30 * pitch, pitch,
@@ -133,7 +135,7 @@ std::size_t frame(PlayerSearchMemo& memo, const search_lists::SharedSearchLists&
   for (std::size_t p = view.first; p < view.end; ++p) {
     const search::RowIndex row = result.matches[result.order[p]];
     const PlayerRow& r = lists->players[row];
-    const auto cells = search::player_row_cells(r, memo.age_of(row));
+    const auto cells = search::player_row_cells(r, memo.age_of(row, r));
     const auto tint = search::player_row_tint(r.address == 0x100000000, false, rgb(1, 2, 3));
     bytes += cells.name.size() + cells.age.size() + (tint ? 1 : 0);
   }
@@ -163,6 +165,23 @@ void BM_SearchFrame(benchmark::State& state) {
     big_seconds += seconds(t2 - t1);
     state.SetIterationTime(seconds(t2 - t1) / kFrames);
   }
+  // A new game date every frame (the game playing on), with no age bound and no age sort.
+  search::PlayerSearchContext dated = context();
+  const auto next_day = [&](int i) {
+    dated.date = fields::GameDate{static_cast<std::uint16_t>(1 + i % 365), 2027};
+  };
+  const auto d0 = Clock::now();
+  for (int i = 0; i < kFrames; ++i) {
+    next_day(i);
+    benchmark::DoNotOptimize(frame(small_memo, small, filter, dated));
+  }
+  const auto d1 = Clock::now();
+  for (int i = 0; i < kFrames; ++i) {
+    next_day(i);
+    benchmark::DoNotOptimize(frame(big_memo, big, filter, dated));
+  }
+  const auto d2 = Clock::now();
+  state.counters["ratio_new_date"] = seconds(d2 - d1) / seconds(d1 - d0);
   state.counters["ratio"] = big_seconds / small_seconds;
   state.counters["frame_us"] =
       benchmark::Counter(big_seconds / kFrames * 1e6, benchmark::Counter::kAvgIterations);

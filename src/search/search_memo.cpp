@@ -207,9 +207,14 @@ std::size_t PlayerSearchMemo::memory_bytes() const {
          vector_bytes(result_.matches) + vector_bytes(result_.order);
 }
 
-std::optional<std::uint16_t> PlayerSearchMemo::age_of(RowIndex row) const {
-  if (!aged_ || row >= ages_.size()) return std::nullopt;
-  return stored_age(ages_[row]);
+std::optional<std::uint16_t> PlayerSearchMemo::age_of(RowIndex index, const PlayerRow& row) const {
+  if (schema_ == nullptr) return std::nullopt;
+  if (ages_current() && index < ages_.size()) return stored_age(ages_[index]);
+  return player_row_age(row, *schema_, date_);
+}
+
+bool PlayerSearchMemo::ages_current() const {
+  return aged_ && age_schema_ == schema_ && age_date_ == date_;
 }
 
 void PlayerSearchMemo::index_lists(const SearchLists& lists) {
@@ -224,16 +229,16 @@ void PlayerSearchMemo::index_lists(const SearchLists& lists) {
   indexed_ = true;
 }
 
-void PlayerSearchMemo::compute_ages(const SearchLists& lists, const fields::ReleaseSchema& schema,
-                                    std::optional<fields::GameDate> date) {
-  const auto dob = player_dob_offset(schema);
+void PlayerSearchMemo::ensure_ages(const SearchLists& lists) {
+  if (ages_current()) return;
+  const auto dob = player_dob_offset(*schema_);
   ages_.resize(lists.players.size());
   for (std::size_t i = 0; i < lists.players.size(); ++i) {
-    ages_[i] = player_row_age_at(lists.players[i], dob, schema.base_year, date).value_or(kNoAge);
+    ages_[i] = player_row_age_at(lists.players[i], dob, schema_->base_year, date_).value_or(kNoAge);
   }
   aged_ = true;
-  age_schema_ = &schema;
-  age_date_ = date;
+  age_schema_ = schema_;
+  age_date_ = date_;
 }
 
 void PlayerSearchMemo::compute_order(const SearchLists& lists) {
@@ -274,20 +279,23 @@ const SearchResult& PlayerSearchMemo::search(const SharedSearchLists& lists,
   PlayerSearchContext effective = context;
   // The managed clubs belong to the lists the memo is keyed on.
   effective.managed = lists->managed_clubs ? &*lists->managed_clubs : nullptr;
-  if (!aged_ || age_schema_ != context.schema || age_date_ != context.date) {
-    compute_ages(*lists, *context.schema, context.date);
-    matched_ = false;
-  }
+  schema_ = context.schema;
+  date_ = context.date;
   const PlayerSearchFilter key_filter = without_sort(filter);
   if (!matched_ || match_schema_ != context.schema ||
-      match_club_available_ != context.club_filter_available || !(match_filter_ == key_filter)) {
+      match_club_available_ != context.club_filter_available || !(match_filter_ == key_filter) ||
+      (match_used_ages_ && !ages_current())) {
     result_.matches.clear();
+    match_used_ages_ = false;
     if (const auto bounds = player_bounds(filter, effective)) {
+      // Without an age bound the predicate never reads the age.
+      match_used_ages_ = bounds->age_min || bounds->age_max;
+      if (match_used_ages_) ensure_ages(*lists);
       const PositionOffsets positions = position_offsets(*context.schema);
       const auto& rows = lists->players;
       for (std::size_t i = 0; i < rows.size(); ++i) {
-        if (player_matches(rows[i], lowered_[i], stored_age(ages_[i]), *bounds, positions,
-                           effective.managed)) {
+        const auto age = match_used_ages_ ? stored_age(ages_[i]) : std::nullopt;
+        if (player_matches(rows[i], lowered_[i], age, *bounds, positions, effective.managed)) {
           match_of_row_[i] = static_cast<RowIndex>(result_.matches.size());
           result_.matches.push_back(static_cast<RowIndex>(i));
         }
@@ -299,9 +307,12 @@ const SearchResult& PlayerSearchMemo::search(const SharedSearchLists& lists,
     match_filter_ = key_filter;
     ordered_ = false;
   }
-  if (!ordered_ || order_column_ != filter.sort_column || order_descending_ != filter.descending) {
+  if (!ordered_ || order_column_ != filter.sort_column || order_descending_ != filter.descending ||
+      (order_used_ages_ && !ages_current())) {
     order_column_ = filter.sort_column;
     order_descending_ = filter.descending;
+    order_used_ages_ = order_column_ == PlayerSortColumn::Age;
+    if (order_used_ages_) ensure_ages(*lists);
     compute_order(*lists);
   }
   return result_;
@@ -324,9 +335,14 @@ std::size_t StaffSearchMemo::memory_bytes() const {
          vector_bytes(result_.order);
 }
 
-std::optional<std::uint16_t> StaffSearchMemo::age_of(RowIndex row) const {
-  if (!aged_ || row >= ages_.size()) return std::nullopt;
-  return stored_age(ages_[row]);
+std::optional<std::uint16_t> StaffSearchMemo::age_of(RowIndex index, const StaffRow& row) const {
+  if (schema_ == nullptr) return std::nullopt;
+  if (ages_current() && index < ages_.size()) return stored_age(ages_[index]);
+  return staff_row_age(row, *schema_, date_);
+}
+
+bool StaffSearchMemo::ages_current() const {
+  return aged_ && age_schema_ == schema_ && age_date_ == date_;
 }
 
 void StaffSearchMemo::index_lists(const SearchLists& lists) {
@@ -339,17 +355,18 @@ void StaffSearchMemo::index_lists(const SearchLists& lists) {
   indexed_ = true;
 }
 
-void StaffSearchMemo::compute_ages(const SearchLists& lists, const fields::ReleaseSchema& schema,
-                                   std::optional<fields::GameDate> date) {
-  const auto dob = staff_dob_offset(schema);
+void StaffSearchMemo::ensure_ages(const SearchLists& lists) {
+  if (ages_current()) return;
+  const auto dob = staff_dob_offset(*schema_);
   ages_.resize(lists.staff.size());
   for (std::size_t i = 0; i < lists.staff.size(); ++i) {
     const StaffRow& row = lists.staff[i];
-    ages_[i] = age_of_row(row.image, row.birth_year, dob, schema.base_year, date).value_or(kNoAge);
+    ages_[i] =
+        age_of_row(row.image, row.birth_year, dob, schema_->base_year, date_).value_or(kNoAge);
   }
   aged_ = true;
-  age_schema_ = &schema;
-  age_date_ = date;
+  age_schema_ = schema_;
+  age_date_ = date_;
 }
 
 void StaffSearchMemo::compute_order(const SearchLists& lists) {
@@ -393,20 +410,23 @@ const SearchResult& StaffSearchMemo::search(const SharedSearchLists& lists,
     lists_.set(lists);
   }
   if (!indexed_) index_lists(*lists);
-  if (!aged_ || age_schema_ != schema || age_date_ != date) {
-    compute_ages(*lists, *schema, date);
-    matched_ = false;
-  }
+  schema_ = schema;
+  date_ = date;
   const StaffSearchState key_state = without_sort(state);
-  if (!matched_ || match_schema_ != schema || !(match_state_ == key_state)) {
+  if (!matched_ || match_schema_ != schema || !(match_state_ == key_state) ||
+      (match_used_ages_ && !ages_current())) {
     result_.matches.clear();
+    match_used_ages_ = false;
     const SearchQuery query = parse_search_query(state.query);
     if (const auto bounds = validate_staff_filter(state)) {
+      // Without an age bound the predicate never reads the age.
+      match_used_ages_ = bounds->age_min || bounds->age_max;
+      if (match_used_ages_) ensure_ages(*lists);
       const std::vector<std::string> words = matching_words(query.words);
       const auto& rows = lists->staff;
       for (std::size_t i = 0; i < rows.size(); ++i) {
-        if (staff_matches(rows[i], lowered_[i], stored_age(ages_[i]), *bounds, state.role_filter,
-                          query, words)) {
+        const auto age = match_used_ages_ ? stored_age(ages_[i]) : std::nullopt;
+        if (staff_matches(rows[i], lowered_[i], age, *bounds, state.role_filter, query, words)) {
           match_of_row_[i] = static_cast<RowIndex>(result_.matches.size());
           result_.matches.push_back(static_cast<RowIndex>(i));
         }
@@ -417,9 +437,12 @@ const SearchResult& StaffSearchMemo::search(const SharedSearchLists& lists,
     match_state_ = key_state;
     ordered_ = false;
   }
-  if (!ordered_ || order_column_ != state.sort_column || order_descending_ != state.descending) {
+  if (!ordered_ || order_column_ != state.sort_column || order_descending_ != state.descending ||
+      (order_used_ages_ && !ages_current())) {
     order_column_ = state.sort_column;
     order_descending_ = state.descending;
+    order_used_ages_ = order_column_ == StaffSortColumn::Age;
+    if (order_used_ages_) ensure_ages(*lists);
     compute_order(*lists);
   }
   return result_;

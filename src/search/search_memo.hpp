@@ -77,8 +77,9 @@ class PlayerSearchMemo {
   const SearchResult& search(const SharedSearchLists& lists, const process::GameBuild& build,
                              std::optional<fields::GameDate> date,
                              const PlayerSearchFilter& filter);
-  // The age the results used for a row of the lists last searched.
-  std::optional<std::uint16_t> age_of(RowIndex row) const;
+  // The age of a row of the lists last searched, with that search's schema and date (kept when
+  // the search needed the ages, else worked out for the row).
+  std::optional<std::uint16_t> age_of(RowIndex index, const PlayerRow& row) const;
   // Drops everything kept (for example when the lists are dropped).
   void clear();
   // Bytes held beside the lists.
@@ -86,8 +87,8 @@ class PlayerSearchMemo {
 
  private:
   void index_lists(const SearchLists& lists);
-  void compute_ages(const SearchLists& lists, const fields::ReleaseSchema& schema,
-                    std::optional<fields::GameDate> date);
+  bool ages_current() const;
+  void ensure_ages(const SearchLists& lists);
   void compute_order(const SearchLists& lists);
 
   ListsIdentity lists_;
@@ -95,6 +96,12 @@ class PlayerSearchMemo {
   LoweredNames lowered_;
   std::vector<std::uint32_t> name_rank_;
   std::vector<RowIndex> tie_of_row_, row_of_tie_;
+  const fields::ReleaseSchema* schema_ = nullptr;  // of the search in progress or last made
+  std::optional<fields::GameDate> date_;
+  // Whether the kept matches and order depend on the ages: only then does a new game date
+  // (every day the game plays) cost a pass over the rows.
+  bool match_used_ages_ = false;
+  bool order_used_ages_ = false;
   // Ages of the rows for one schema and date; kNoAge when a row has none.
   bool aged_ = false;
   const fields::ReleaseSchema* age_schema_ = nullptr;
@@ -116,20 +123,24 @@ class StaffSearchMemo {
  public:
   const SearchResult& search(const SharedSearchLists& lists, const fields::ReleaseSchema* schema,
                              std::optional<fields::GameDate> date, const StaffSearchState& state);
-  std::optional<std::uint16_t> age_of(RowIndex row) const;
+  std::optional<std::uint16_t> age_of(RowIndex index, const StaffRow& row) const;
   void clear();
   std::size_t memory_bytes() const;
 
  private:
   void index_lists(const SearchLists& lists);
-  void compute_ages(const SearchLists& lists, const fields::ReleaseSchema& schema,
-                    std::optional<fields::GameDate> date);
+  bool ages_current() const;
+  void ensure_ages(const SearchLists& lists);
   void compute_order(const SearchLists& lists);
 
   ListsIdentity lists_;
   bool indexed_ = false;
   LoweredNames lowered_;
   std::vector<std::uint32_t> name_rank_;
+  const fields::ReleaseSchema* schema_ = nullptr;  // of the search in progress or last made
+  std::optional<fields::GameDate> date_;
+  bool match_used_ages_ = false;
+  bool order_used_ages_ = false;
   bool aged_ = false;
   const fields::ReleaseSchema* age_schema_ = nullptr;
   std::optional<fields::GameDate> age_date_;

@@ -18,6 +18,7 @@
 namespace velquor::search {
 namespace {
 
+using search_lists::PlayerRow;
 using search_lists::SearchLists;
 
 const std::vector<std::string> kNames = {
@@ -178,6 +179,10 @@ TEST(SearchMemo, PlayersAsThePlainSearchFrameAfterFrame) {
     const PlayerSearchContext context = player_search_context(*build, date, nullptr);
     const SearchResult& kept = memo.search(lists, context, f);
     ASSERT_EQ(kept, plain_players(*lists, context, f)) << "frame " << frame;
+    for (RowIndex row = 0; row < lists->players.size(); row += 37) {
+      const PlayerRow& r = lists->players[row];
+      ASSERT_EQ(memo.age_of(row, r), player_row_age(r, *context.schema, date)) << frame;
+    }
     listed += kept.matches.size() > 1;
   }
   EXPECT_GT(listed, 300);  // the random filters do list rows
@@ -213,14 +218,23 @@ TEST(SearchMemo, StaffAsThePlainSearchFrameAfterFrame) {
                             : std::optional(fields::GameDate{
                                   static_cast<std::uint16_t>(1 + make.pick(365)), 2027});
         break;
-      case 9: schema = make.coin(2) ? &fields::fm24_schema() : &fields::fm27_schema(); break;
-      case 10: lists = make.lists(0, make.pick(400), 0); break;
-      default: break;
+      case 9:
+        schema = make.coin(2) ? &fields::fm24_schema() : &fields::fm27_schema();
+        break;
+      case 10:
+        lists = make.lists(0, make.pick(400), 0);
+        break;
+      default:
+        break;
     }
     SearchResult plain;
     plain.matches = run_staff_search(lists->staff, *schema, date, s);
     plain.order = sort_staff_matches(lists->staff, plain.matches, *schema, date, s);
     ASSERT_EQ(memo.search(lists, schema, date, s), plain) << "frame " << frame;
+    for (RowIndex row = 0; row < lists->staff.size(); row += 37) {
+      ASSERT_EQ(memo.age_of(row, lists->staff[row]),
+                staff_row_age(lists->staff[row], *schema, date));
+    }
     listed += plain.matches.size() > 1;
   }
   EXPECT_GT(listed, 300);
