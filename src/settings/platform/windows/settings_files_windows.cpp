@@ -1,0 +1,99 @@
+// Windows form of the settings files: the known folder RoamingAppData, and CreateFileW,
+// FlushFileBuffers and MoveFileExW.
+
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+// After windows.h: the known folders and CoTaskMemFree.
+#include <knownfolders.h>
+#include <objbase.h>
+#include <shlobj.h>
+
+#include <algorithm>
+#include <span>
+#include <string>
+
+#include <fmt/format.h>
+
+#include "core/text.hpp"
+#include "settings/platform/settings_files.hpp"
+
+namespace velquor::settings::platform {
+
+namespace {
+
+// The system's message, a blank and the code as "(0x%08X)".
+std::string error_text(DWORD code) {
+  wchar_t* message = nullptr;
+  const DWORD length = FormatMessageW(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, code, 0, reinterpret_cast<wchar_t*>(&message), 0, nullptr);
+  std::string text;
+  if (length != 0 && message != nullptr) {
+    std::u16string units(reinterpret_cast<const char16_t*>(message), length);
+    text = utf16_to_utf8(std::span<const char16_t>(units.data(), units.size()));
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) {
+      text.pop_back();
+    }
+  }
+  if (message != nullptr) LocalFree(message);
+  return fmt::format("{} (0x{:08X})", text, static_cast<unsigned>(code));
+}
+
+std::string path_text(const std::filesystem::path& path) {
+  const std::wstring& wide = path.native();
+  const std::u16string units(wide.begin(), wide.end());
+  return utf16_to_utf8(std::span<const char16_t>(units.data(), units.size()));
+}
+
+}  // namespace
+
+std::optional<std::filesystem::path> config_folder() {
+  PWSTR path = nullptr;
+  const HRESULT result = SHGetKnownFolderPath(FOLDERID_RoamingAppData, 0, nullptr, &path);
+  std::optional<std::filesystem::path> folder;
+  if (SUCCEEDED(result) && path != nullptr && path[0] != L'\0') {
+    folder = std::filesystem::path(path);
+  }
+  // The buffer is the caller's to free even when the call failed.
+  CoTaskMemFree(path);
+  return folder;
+}
+
+Result<void> replace_file_contents(const std::filesystem::path& path, std::string_view bytes) {
+  // One temporary name per process, so two running copies never write into each other's file.
+  std::filesystem::path temporary = path;
+  temporary += fmt::format(".{}.tmp", static_cast<unsigned long>(GetCurrentProcessId()));
+  HANDLE file = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    return fail(fmt::format("cannot write {}: {}", path_text(temporary), error_text(GetLastError())));
+  }
+  DWORD code = ERROR_SUCCESS;
+  while (!bytes.empty() && code == ERROR_SUCCESS) {
+    const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1U << 30));
+    DWORD written = 0;
+    if (!WriteFile(file, bytes.data(), chunk, &written, nullptr)) {
+      code = GetLastError();
+    } else if (written == 0) {
+      code = ERROR_WRITE_FAULT;
+    } else {
+      bytes.remove_prefix(written);
+    }
+  }
+  if (code == ERROR_SUCCESS && !FlushFileBuffers(file)) code = GetLastError();
+  if (!CloseHandle(file) && code == ERROR_SUCCESS) code = GetLastError();
+  if (code == ERROR_SUCCESS &&
+      !MoveFileExW(temporary.c_str(), path.c_str(),
+                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    code = GetLastError();
+  }
+  if (code != ERROR_SUCCESS) {
+    DeleteFileW(temporary.c_str());
+    return fail(fmt::format("cannot write {}: {}", path_text(path), error_text(code)));
+  }
+  return {};
+}
+
+}  // namespace velquor::settings::platform
