@@ -13,9 +13,11 @@
 #include <vector>
 
 #include "core/result.hpp"
+#include "edit_history/pending_edit.hpp"
 #include "fields/schema.hpp"
 #include "person/entity_ref.hpp"
 #include "person/existing_names.hpp"
+#include "shell/policy_panel.hpp"
 
 namespace velquor::shell {
 
@@ -56,8 +58,6 @@ struct NavEntry {
 
 // What the panels and windows of one frame ask the update to do. Made empty when the frame's
 // drawing begins and consumed after the last window; nothing of it outlives the frame.
-// TODO(edits): the open record's edit batch, the field editors' pending edits and the trial
-// panel's action join here with the edit history's types.
 struct FrameRequests {
   bool load_lists = false;
   bool back = false;
@@ -72,6 +72,12 @@ struct FrameRequests {
   std::optional<std::size_t> open_player_result;   // indexes into this frame's results
   std::optional<std::size_t> open_staff_result;
   std::optional<std::size_t> open_club_result;
+  // The record on view, and what its field editors changed this frame, in the order they ran.
+  std::optional<edit_history::EditBatch> edit_target;
+  std::vector<edit_history::PendingEdit> pending_edits;
+  PolicyPanelAction policy_action;
+  // The history window's request to open the record of one of its items.
+  std::optional<edit_history::EditBatch> open_history_item;
 };
 
 // The game's existing names as the name picker uses them, with the state of their loading.

@@ -56,7 +56,10 @@ TEST(FrameRequests, StartsWithEveryRequestEmpty) {
   EXPECT_FALSE(r.load_lists || r.back || r.forward || r.reload || r.page_clicked || r.connect ||
                r.undo);
   EXPECT_FALSE(r.attach_pid || r.open_best_xi_player || r.tab_clicked || r.open_player_result ||
-               r.open_staff_result || r.open_club_result);
+               r.open_staff_result || r.open_club_result || r.edit_target ||
+               r.open_history_item);
+  EXPECT_TRUE(r.pending_edits.empty());
+  EXPECT_TRUE(std::holds_alternative<std::monostate>(r.policy_action));
 }
 
 person::ExistingNames names_of(std::vector<person::NameEntry> entries) {
