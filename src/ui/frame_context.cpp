@@ -1,0 +1,12 @@
+#include "ui/window.hpp"
+
+#include <algorithm>
+
+namespace velquor::ui {
+
+void FrameContext::repaint_after(double seconds) {
+  seconds = std::max(0.0, seconds);
+  repaint_ = repaint_ ? std::min(*repaint_, seconds) : seconds;
+}
+
+}  // namespace velquor::ui
