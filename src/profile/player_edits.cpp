@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "edit_history/change_description.hpp"
+#include "editors/numeric.hpp"
 #include "profile/profile_texts.hpp"
 
 namespace velquor::profile {
@@ -89,21 +90,7 @@ std::optional<edit_history::PendingEdit> reputation_edit(const fields::ReleaseSc
                                                          std::uint32_t value) {
   const fields::FieldDef* def = fields::find_field(schema, key);
   if (def == nullptr || def->location != fields::FieldLocation::Own) return std::nullopt;
-  if (def->offset > record.size() || record.size() - def->offset < 2) return std::nullopt;
-  if (record_address > UINT64_MAX - def->offset) return std::nullopt;
-  const auto at = static_cast<std::size_t>(def->offset);
-  const std::uint16_t old = load_le_unchecked<std::uint16_t>(record.data() + at);
-  if (old > kReputationMax) return std::nullopt;
-  const auto fresh = static_cast<std::uint16_t>(std::min<std::uint32_t>(value, kReputationMax));
-  if (fresh == old) return std::nullopt;
-  store_le(record.data() + at, fresh);
-  edit_history::PendingEdit edit;
-  append_le(edit.old_bytes, old);
-  append_le(edit.new_bytes, fresh);
-  edit.text = fmt::format("{}: {} → {}", def->label, old, fresh);
-  edit.change = edit_history::describe_change(def->label, old, fresh);
-  edit.address = record_address + def->offset;
-  return edit;
+  return editors::u16_edit(*def, record, kReputationMax, record_address, value);
 }
 
 void correct_player_coach_targets(const fields::ReleaseSchema& schema,

@@ -40,8 +40,8 @@ inline constexpr std::string_view REPUTATION_KEYS[] = {"p_current_rep", "p_home_
                                                        "p_world_rep"};
 inline constexpr std::uint16_t kReputationMax = 10000;
 
-// Sets one reputation field (clamped to 0..10000) in the record; none when the field is missing,
-// outside the record, holds a value above the bound (shown read-only), or already holds it.
+// The number editor's edit of one reputation field (clamped to 0..10000); none when the field is
+// missing, outside the record, holds a value above the bound (shown read-only), or holds it already.
 std::optional<edit_history::PendingEdit> reputation_edit(const fields::ReleaseSchema& schema,
                                                          Bytes& record,
                                                          std::uint64_t record_address,
