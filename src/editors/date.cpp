@@ -163,4 +163,21 @@ unsigned grid_cells(unsigned year, unsigned month) {
   return 7 * ((used + 6) / 7);
 }
 
+std::string calendar_day_label(unsigned day, bool stored_date) {
+  return stored_date ? fmt::format("[{}]", day) : fmt::format("{}", day);
+}
+
+std::string_view calendar_day_hint(bool stored_date) {
+  return stored_date ? "Data atual" : "Escolher data";
+}
+
+std::string year_prompt(YearRange years) {
+  return fmt::format("Digite um ano de {} a {}", years.min, years.max);
+}
+
+std::string month_heading(const DatePopupState& state) {
+  const unsigned m = state.month >= 1 && state.month <= 12 ? state.month : 1;
+  return fmt::format("{} {}", kMonthNames[m - 1], state.year);
+}
+
 }  // namespace velquor::editors

@@ -91,6 +91,17 @@ bool can_go_forward(const DatePopupState& state, YearRange years);
 unsigned leading_cells(unsigned year, unsigned month);
 unsigned grid_cells(unsigned year, unsigned month);
 
+// A day button of the grid: "[{}]" with the hover text "Data atual" for the stored date, the
+// day and "Escolher data" for every other.
+std::string calendar_day_label(unsigned day, bool stored_date);
+std::string_view calendar_day_hint(bool stored_date);
+
+// "Digite um ano de {} a {}", shown while the typed year does not read.
+std::string year_prompt(YearRange years);
+
+// "{} {}": the month's name and the year.
+std::string month_heading(const DatePopupState& state);
+
 inline constexpr std::array<std::string_view, 12> kMonthNames{
     "Janeiro", "Fevereiro", "Mar\xC3\xA7o", "Abril",   "Mai",      "Junho",
     "Julho",   "Agosto",    "Setembro",     "Outubro", "Novembro", "Dezembro"};
