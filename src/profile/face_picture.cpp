@@ -45,10 +45,10 @@ std::string face_picture_url(std::string_view path) {
 std::optional<std::string> contained_face_file(std::string_view url, std::string_view folder) {
   if (!url.starts_with(kFilePrefix) || is_blank_text(folder)) return std::nullopt;
   std::string path(url.substr(kFilePrefix.size()));
-  // On Linux the path after "file:///" is absolute once its slash is given back; a Windows path
-  // begins with its drive letter.
+  // "file:///" then "/home/..." or "home/..." name the same absolute path; a Windows path begins
+  // with its drive letter.
   const bool has_drive = path.size() >= 2 && path[1] == ':';
-  if (!has_drive) path.insert(path.begin(), '/');
+  if (!has_drive && (path.empty() || path.front() != '/')) path.insert(path.begin(), '/');
   const std::filesystem::path file = resolved(std::filesystem::path(path));
   std::filesystem::path base = resolved(std::filesystem::path(slashes(std::string(folder))));
   if (!base.has_filename() && base.has_parent_path()) base = base.parent_path();

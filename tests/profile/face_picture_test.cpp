@@ -37,6 +37,9 @@ TEST(ContainedFaceFile, OnlyUidPicturesDirectlyInsideTheChosenFolder) {
   };
 
   EXPECT_EQ(contained_face_file(url(faces / "123.png"), folder), (faces / "123.png").string());
+  EXPECT_EQ(contained_face_file(face_picture_url((faces / "123.png").string()), folder),
+            (faces / "123.png").string())
+      << "the page's own form: file:/// then the absolute path";
   EXPECT_EQ(contained_face_file(url(faces / "123.png"), folder + "/"),
             (faces / "123.png").string());
   EXPECT_EQ(contained_face_file(url(faces / ".." / "9.png"), folder), std::nullopt);
