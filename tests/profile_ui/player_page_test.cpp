@@ -4,9 +4,14 @@
 
 #include <fmt/format.h>
 
+#include <filesystem>
+#include <fstream>
+
+#include "fixture/temp_dir.hpp"
 #include "profile_ui/page_fixture.hpp"
 #include "profile_ui/player_page.hpp"
 #include "profile_ui/profile_header.hpp"
+#include "ui/face_pictures.hpp"
 
 namespace velquor::profile_ui {
 namespace {
@@ -119,6 +124,36 @@ TEST(PlayerPage, NoEditWhileEditingIsNotAllowed) {
   for (float y = 560; y < 700; y += 4) page.ui.click(ImVec2(40, y), page.drawer());
   EXPECT_TRUE(page.edits.empty());
   EXPECT_EQ(load_le<std::uint64_t>(page.profile.record, 0x348), 0u);
+}
+
+TEST(PlayerPage, AsksForTheFacePictureOfItsUidInTheChosenFolderOnly) {
+  const fixture::TempDir faces;
+  std::ofstream(faces.path() / "123.png") << "not a picture";
+  std::vector<std::string> uploads;
+  ui::FacePictures pictures(ui::TextureUploader{
+      [&uploads](const ui::RgbaImage&) -> Result<ui::Texture> {
+        uploads.emplace_back("upload");
+        return ui::Texture{1, 80, 80};
+      },
+      [](ui::Texture&) {}});
+  ui::install_face_pictures(&pictures);
+  for (const std::uint32_t uid : {0u, 123u}) {
+    Page page(full_player("FM27_STEAM", false));
+    store_le(page.profile.record.data() + 0x294, uid);
+    page.ui.frame([&] {
+      ImGui::SetNextWindowPos(ImVec2(0, 0));
+      ImGui::SetNextWindowSize(ImVec2(1400, 900));
+      ImGui::Begin("page");
+      show_player_profile(*page.profile.schema(), std::nullopt, page.store, page.profile,
+                          page.tab, page.profile.address, money::WagePeriod::Weekly,
+                          faces.path().string(), page.names);
+      ImGui::End();
+    });
+    // UID 0 has no picture; 123 is looked up once, and a file that is no PNG is never uploaded.
+    EXPECT_EQ(pictures.size(), uid == 0 ? 0u : 1u) << uid;
+  }
+  EXPECT_TRUE(uploads.empty());
+  ui::install_face_pictures(nullptr);
 }
 
 TEST(ClubLink, AClickAsksTheShellToOpenTheOnlyMatchingClub) {
