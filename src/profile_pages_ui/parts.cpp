@@ -1,0 +1,54 @@
+#include "profile_pages_ui/parts.hpp"
+
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include <string>
+
+#include "ui/look.hpp"
+#include "ui/widgets.hpp"
+#include "ui/zoom.hpp"
+
+namespace velquor::profile_pages_ui::detail {
+
+bool may_edit(const shell::UiStore& ui) {
+  return shell::editing_allowed(ui) && (GImGui->CurrentItemFlags & ImGuiItemFlags_Disabled) == 0;
+}
+
+std::optional<double> drag(std::string_view id, double value, const ui::DragSettings& settings,
+                           bool enabled, std::optional<Rgba> text_colour) {
+  if (text_colour) ImGui::PushStyleColor(ImGuiCol_Text, ui::to_imvec4(*text_colour));
+  ImGui::BeginDisabled(!enabled);
+  const auto changed = ui::drag_value(id, value, settings);
+  ImGui::EndDisabled();
+  if (text_colour) ImGui::PopStyleColor();
+  if (!enabled) return std::nullopt;
+  return changed;
+}
+
+void hover_text(std::string_view text) {
+  if (!ImGui::IsItemHovered()) return;
+  ImGui::BeginTooltip();
+  ImGui::PushTextWrapPos(ui::scaled(420.0f));
+  std::string storage;
+  const std::string_view shown = ui::displayable(text, storage);
+  ImGui::TextUnformatted(shown.data(), shown.data() + shown.size());
+  ImGui::PopTextWrapPos();
+  ImGui::EndTooltip();
+}
+
+void heading(std::string_view text) { ui::label(text, ui::LabelStyle::Strong); }
+
+void space(float points) { ImGui::Dummy(ImVec2(0.0f, ui::scaled(points))); }
+
+void cell(std::string_view text, float width, std::optional<Rgba> colour) {
+  const float x = ImGui::GetCursorPosX();
+  const float w = ui::scaled(width);
+  ImGui::AlignTextToFramePadding();
+  if (colour) ImGui::PushStyleColor(ImGuiCol_Text, ui::to_imvec4(*colour));
+  ui::truncated_text(text, w);
+  if (colour) ImGui::PopStyleColor();
+  ImGui::SameLine(x + w, ImGui::GetStyle().ItemSpacing.x);
+}
+
+}  // namespace velquor::profile_pages_ui::detail
