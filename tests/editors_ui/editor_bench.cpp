@@ -1,5 +1,6 @@
 #include "editor_bench.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -53,6 +54,44 @@ std::vector<ImVec2> EditorBench::widgets_along(ImVec2 from, ImVec2 to, float ste
     centres.emplace_back((s.first.x + s.last.x) / 2, (s.first.y + s.last.y) / 2);
   }
   return centres;
+}
+
+std::vector<ImVec2> EditorBench::widgets_in(ImRect area, float step) {
+  struct Seen {
+    ImGuiID id;
+    ImVec2 min, max;
+  };
+  std::vector<Seen> seen;
+  for (float y = area.Min.y; y <= area.Max.y; y += step) {
+    for (float x = area.Min.x; x <= area.Max.x; x += step) {
+      ui.mouse_to(ImVec2(x, y));
+      frame();
+      const ImGuiID id = GImGui->HoveredId;
+      if (id == 0) continue;
+      auto it = std::find_if(seen.begin(), seen.end(), [&](const Seen& s) { return s.id == id; });
+      if (it == seen.end()) {
+        seen.push_back({id, ImVec2(x, y), ImVec2(x, y)});
+      } else {
+        it->min = ImVec2(std::min(it->min.x, x), std::min(it->min.y, y));
+        it->max = ImVec2(std::max(it->max.x, x), std::max(it->max.y, y));
+      }
+    }
+  }
+  ui.mouse_to(ImVec2(-100, -100));
+  frame();
+  std::vector<ImVec2> centres;
+  for (const auto& s : seen) {
+    centres.emplace_back((s.min.x + s.max.x) / 2, (s.min.y + s.max.y) / 2);
+  }
+  return centres;
+}
+
+std::optional<ImRect> EditorBench::open_popup() const {
+  const ImGuiContext& g = *GImGui;
+  if (g.OpenPopupStack.Size == 0 || g.OpenPopupStack.back().Window == nullptr) {
+    return std::nullopt;
+  }
+  return g.OpenPopupStack.back().Window->Rect();
 }
 
 void EditorBench::drag(ImVec2 from, float dx, int steps) {

@@ -3,6 +3,7 @@
 // the widgets, dragging, clicking, typing. Edits returned by the editors are collected in order.
 
 #include <functional>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -33,6 +34,11 @@ class EditorBench {
   std::vector<ImVec2> widgets_along(ImVec2 from, ImVec2 to, float step = 2.0f);
   // Along the first row of the window.
   std::vector<ImVec2> widgets_on_first_row() { return widgets_along({0, 17}, {880, 17}); }
+
+  // The widgets inside a rectangle, in reading order (scanned row by row).
+  std::vector<ImVec2> widgets_in(ImRect area, float step = 3.0f);
+  // The rectangle of the innermost open popup; none when no popup is open.
+  std::optional<ImRect> open_popup() const;
 
   void drag(ImVec2 from, float dx, int steps = 10);
   void click(ImVec2 at);
