@@ -79,7 +79,8 @@ TEST(FieldEditorOnCatalogues, EveryEditorKindOfEveryReleaseEditsItsOwnBytes) {
         case ValueKind::U16:
         case ValueKind::BoundedU16:
           typed = "300";
-          expected = std::min<std::uint32_t>(300, editors::u16_editor_max(*def, editors::u16_bound(*def)));
+          expected = std::min<std::uint32_t>(
+              300, editors::u16_editor_max(*def, editors::u16_bound(*def)));
           break;
         case ValueKind::U32: stored = 1000; typed = "2500"; expected = 2500; break;
         case ValueKind::Date:

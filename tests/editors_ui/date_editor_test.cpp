@@ -98,6 +98,10 @@ TEST(DateEditorWidget, ADayPickedInTheCalendarClosesIt) {
   const auto popup = d.open_calendar();
   // Five controls, 29 days of February 2024, "Cancelar".
   ASSERT_EQ(popup.size(), 5u + 29u + 1u);
+  const auto area = d.bench.open_popup();
+  ASSERT_TRUE(area);
+  EXPECT_GE(area->GetWidth(), 250.0f);
+  EXPECT_GT(area->Min.y, d.row[3].y);  // below the button
   d.bench.click(popup[4]);  // ">": March 2024
   const auto march = d.bench.widgets_in(*d.bench.open_popup());
   ASSERT_EQ(march.size(), 5u + 31u + 1u);
