@@ -99,6 +99,41 @@ TEST(RatingEditorWidget, NothingReactsWhileEditingIsNotAllowed) {
   EXPECT_EQ(image, Bytes{10});
 }
 
+// Editing may stop while a drag is under way (the connection drops, or the page disables the
+// region): the drag's end then changes nothing.
+TEST(RatingEditorWidget, ADragThatEndsAfterEditingStoppedGivesNoEdit) {
+  for (const bool by_region : {false, true}) {
+    SCOPED_TRACE(by_region ? "region disabled" : "editing not allowed");
+    Bytes image{10};
+    const FieldDef def = field(ValueKind::RawByte, 0);
+    bool region_disabled = false;
+    EditorBench bench([&](auto& out) {
+      ImGui::BeginDisabled(region_disabled);
+      add(out, rating_editor(bench.store, def, image, kBase));
+      ImGui::EndDisabled();
+    });
+    const auto widgets = bench.widgets_on_first_row();
+    ASSERT_EQ(widgets.size(), 1u);
+    bench.ui.mouse_to(widgets[0]);
+    bench.frame();
+    bench.ui.mouse_down(true);
+    bench.frame();
+    for (int i = 1; i <= 8; ++i) {
+      bench.ui.mouse_to(ImVec2(widgets[0].x + 6.0f * static_cast<float>(i), widgets[0].y));
+      bench.frame();
+    }
+    if (by_region) {
+      region_disabled = true;
+    } else {
+      bench.allow_editing(false);
+    }
+    bench.ui.mouse_down(false);
+    bench.frames(3);
+    EXPECT_TRUE(bench.edits.empty());
+    EXPECT_EQ(image, Bytes{10});
+  }
+}
+
 TEST(RatingEditorWidget, ReadOnlyAndAbsentFieldsOfferNoWidget) {
   Bytes image{0, 103};
   const FieldDef raw = field(ValueKind::ScaledByte, 1);
