@@ -22,14 +22,14 @@
 
 #include "fixture/pe_builder.hpp"
 #include "fixture/synthetic_game.hpp"
-#include "layout_scan/layout_scan.hpp"
-#include "layout_scan/scan_save.hpp"
+#include "address_map/layout_scan.hpp"
+#include "address_map/scan_save.hpp"
 #include "process/memory.hpp"
 
 namespace velquor {
 namespace {
 
-using process::ModuleAddresses;
+using game_identity::ModuleAddresses;
 
 constexpr std::uint64_t kImageSize = 0x5800000;
 constexpr std::uint64_t kWritableStart = 0x3000000;
@@ -41,7 +41,7 @@ constexpr std::uint64_t kDecoyClassRva = 0x1070;
 constexpr std::uint64_t kDecoySlots = 200'000;
 
 ModuleAddresses patched_fm27() {
-  ModuleAddresses m = process::recorded_build_named("FM27_STEAM")->addresses;
+  ModuleAddresses m = game_identity::recorded_build_named("FM27_STEAM")->addresses;
   for (std::uint64_t* field :
        {&m.rva_humans_data, &m.rva_humans_end, &m.rva_staff_data, &m.rva_staff_end,
         &m.rva_clubs_data, &m.rva_clubs_end, &m.rva_stadium_base, &m.rva_current_date,
@@ -54,7 +54,7 @@ ModuleAddresses patched_fm27() {
 struct BenchGame {
   fixture::scan::ScanSave save;
   std::optional<fixture::SyntheticGame> game;
-  std::optional<process::AttachedGame> attached;
+  std::optional<game_identity::AttachedGame> attached;
   std::string error;
 };
 
@@ -67,7 +67,7 @@ std::uint64_t next_random(std::uint64_t& state) {
 
 std::unique_ptr<BenchGame> start_game(std::uint64_t decoys, bool save_loaded) {
   auto out = std::make_unique<BenchGame>();
-  fixture::scan::ScanSaveSpec spec = fixture::scan::patched_spec(process::GameRelease::Fm27);
+  fixture::scan::ScanSaveSpec spec = fixture::scan::patched_spec(game_identity::GameRelease::Fm27);
   spec.map = patched_fm27();
   if (save_loaded) {
     spec.humans = 2'000'000;
@@ -172,7 +172,7 @@ void run(benchmark::State& state, bool save_loaded) {
     state.SkipWithError(g.error.c_str());
     return;
   }
-  process::AttachedGame& game = *g.attached;
+  game_identity::AttachedGame& game = *g.attached;
   Bytes buffer(kWritableSize);
   double scan_seconds = 0;
   double baseline_seconds = 0;
@@ -182,7 +182,7 @@ void run(benchmark::State& state, bool save_loaded) {
     const auto read =
         process::read_memory_into(game.process, game.module_base + kWritableStart, buffer);
     const auto t1 = Clock::now();
-    auto result = layout_scan::scan_layout(game);
+    auto result = address_map::scan_layout(game);
     const auto t2 = Clock::now();
     benchmark::DoNotOptimize(result);
     if (!read) failure = read.error();

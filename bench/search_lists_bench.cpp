@@ -146,7 +146,7 @@ struct BenchGame {
   std::optional<SaveBuilder> save;
   std::optional<fixture::SyntheticGame> game;
   std::unique_ptr<CountingApi> counting;  // outlives the handle it opened
-  std::optional<process::AttachedGame> attached;
+  std::optional<game_identity::AttachedGame> attached;
   search_lists::SaveArrays arrays;
   Layout layout;
   std::string error;
@@ -156,7 +156,7 @@ std::unique_ptr<BenchGame> start_game(std::uint64_t humans) {
   auto out = std::make_unique<BenchGame>();
   const std::uint64_t staff_count = humans / 5;
   const std::uint64_t club_count = humans / 40;
-  out->save.emplace(*process::recorded_build_named("FM27_STEAM"));
+  out->save.emplace(*game_identity::recorded_build_named("FM27_STEAM"));
   SaveBuilder& b = *out->save;
   const std::uint64_t base = b.module_base();
   const std::uint64_t plain_class = base + 0x1000;
@@ -386,7 +386,7 @@ std::vector<std::pair<std::uint64_t, std::uint64_t>> baseline_spans(const BenchG
 // allocate theirs), in as few calls as the system takes. Only failures are kept.
 using Spans = std::vector<std::pair<std::uint64_t, std::uint64_t>>;
 
-std::vector<process::PieceFailure> copy_baseline(const process::AttachedGame& game,
+std::vector<process::PieceFailure> copy_baseline(const game_identity::AttachedGame& game,
                                                  const Spans& spans,
                                                  std::vector<process::ReadPiece>& pieces,
                                                  std::uint8_t* into) {
@@ -406,7 +406,7 @@ std::vector<process::PieceFailure> copy_baseline(const process::AttachedGame& ga
 }
 
 // The same copy into memory whose pages are already there: the bare cost of the reads.
-double copy_warm(const process::AttachedGame& game, const Spans& spans,
+double copy_warm(const game_identity::AttachedGame& game, const Spans& spans,
                  std::vector<process::ReadPiece>& pieces) {
   std::uint64_t total = 0;
   for (const auto& span : spans) total += span.second;
@@ -445,7 +445,7 @@ void BM_SearchLists(benchmark::State& state) {
     state.SkipWithError(g.error.c_str());
     return;
   }
-  const process::AttachedGame& game = *g.attached;
+  const game_identity::AttachedGame& game = *g.attached;
 
   // Memory, once, before any list has been freed into this process's heap.
   malloc_trim(0);

@@ -1,10 +1,15 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test.
-# With "sanitize" as the first argument the suite runs under the address and UB sanitizers; with
-# "windows" the Windows build is made with MinGW-w64 and its suite runs under Wine.
+# With "sanitize" as the first argument the suite runs under the address and UB sanitizers, with
+# "tsan" under the thread sanitizer; with "windows" the Windows build is made with MinGW-w64 and
+# its suite runs under Wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 preset="${1:-default}"
+case "$preset" in
+  default | sanitize | tsan | windows) ;;
+  *) echo "usage: $0 [default|sanitize|tsan|windows]" >&2; exit 2 ;;
+esac
 bash scripts/install-deps.sh
 extra=()
 if [ "${CI:-}" = "true" ] || [ "${VELQUOR_WERROR:-}" = "1" ]; then

@@ -1,8 +1,9 @@
 #pragma once
 // An unbounded first-in-first-out channel between two threads. A send never blocks and never
-// fails loudly: once the receiving end is gone the message is simply dropped. The receiver can
-// wait for the next message (ending when every sending end is gone and nothing is queued) or take
-// what is waiting without blocking.
+// fails loudly: once the receiving end is gone (or has closed) the message is simply dropped. The
+// receiver can wait for the next message (ending when every sending end is gone and nothing is
+// queued), take what is waiting without blocking, ask whether anything can still come, or close
+// the channel and take what was queued at that moment.
 
 #include <condition_variable>
 #include <cstddef>
@@ -139,6 +140,30 @@ class Receiver {
     std::deque<T> taken;
     {
       const std::lock_guard lock(state_->mutex);
+      taken.swap(state_->queue);
+    }
+    out.reserve(taken.size());
+    for (T& message : taken) out.push_back(std::move(message));
+    return out;
+  }
+
+  // Whether nothing more will ever come: every sending end is gone and nothing is queued. A
+  // receiver that was never connected counts as closed.
+  bool closed() const {
+    if (!state_) return true;
+    const std::lock_guard lock(state_->mutex);
+    return state_->senders == 0 && state_->queue.empty();
+  }
+
+  // Takes no more messages: every later send fails, and what was queued now is returned, oldest
+  // first. No message is ever both queued and dropped unseen.
+  std::vector<T> close() {
+    std::vector<T> out;
+    if (!state_) return out;
+    std::deque<T> taken;
+    {
+      const std::lock_guard lock(state_->mutex);
+      state_->receiver_alive = false;
       taken.swap(state_->queue);
     }
     out.reserve(taken.size());

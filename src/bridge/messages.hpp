@@ -20,8 +20,8 @@
 #include "person/entity_ref.hpp"
 #include "person/existing_names.hpp"
 #include "player/player_profile.hpp"
-#include "process/builds.hpp"
-#include "process/detection.hpp"
+#include "game_identity/builds.hpp"
+#include "game_identity/detection.hpp"
 #include "search_lists/search_lists.hpp"
 #include "staff/staff_profile.hpp"
 #include "write_tracker/submitted_write.hpp"
@@ -82,7 +82,7 @@ struct Command {
 // From the worker to the interface, in the order of the variant.
 struct Reply {
   struct SaveReady {
-    process::GameBuild build;  // the session's, after any re-resolution
+    game_identity::GameBuild build;  // the session's, after any re-resolution
     SaveCounts counts;
     std::uint32_t pid = 0;
     std::optional<fields::GameDate> date;
@@ -92,7 +92,7 @@ struct Reply {
     std::uint32_t pid = 0;
   };
   struct Attached {
-    process::GameBuild build;
+    game_identity::GameBuild build;
     std::uint32_t pid = 0;
     std::optional<fields::GameDate> date;
   };
@@ -101,10 +101,11 @@ struct Reply {
     std::uint32_t pid = 0;
   };
   struct MultipleGames {
-    std::vector<process::AttachCandidate> candidates;
+    std::vector<game_identity::AttachCandidate> candidates;
   };
   struct ProcessList {
-    std::optional<std::vector<process::AttachCandidate>> candidates;  // none: the listing failed
+    std::optional<std::vector<game_identity::AttachCandidate>>
+        candidates;  // none: the listing failed
   };
   struct SaveUnloaded {
     std::uint32_t pid = 0;

@@ -6,7 +6,7 @@
 
 #include "core/bytes.hpp"
 #include "process/memory.hpp"
-#include "process/module_arrays.hpp"
+#include "address_map/module_arrays.hpp"
 #include "process/readers.hpp"
 
 namespace velquor::bridge {
@@ -17,7 +17,7 @@ namespace {
 constexpr std::uint64_t kBeginMin = 0x10000;
 constexpr std::uint64_t kBeginMax = 0x7FFFFFFFFFFF;
 
-ArraySnapshot snapshot_of(const process::AttachedGame& game, std::uint64_t data_rva,
+ArraySnapshot snapshot_of(const game_identity::AttachedGame& game, std::uint64_t data_rva,
                           std::uint64_t end_rva) {
   const auto array = process::read_pointer_array(game, data_rva, end_rva);
   if (!array) return {};
@@ -30,8 +30,8 @@ bool in_range(std::uint64_t value, std::uint64_t low, std::uint64_t high) {
 
 }  // namespace
 
-SaveProbe probe_save(const process::AttachedGame& game) {
-  const process::ModuleAddresses& map = game.build.addresses;
+SaveProbe probe_save(const game_identity::AttachedGame& game) {
+  const game_identity::ModuleAddresses& map = game.build.addresses;
   SaveProbe probe;
   probe.humans = snapshot_of(game, map.rva_humans_data, map.rva_humans_end);
   probe.staff = snapshot_of(game, map.rva_staff_data, map.rva_staff_end);
@@ -58,27 +58,27 @@ bool is_plausible(const SaveProbe& probe) {
                    process::is_plausible_pointer)) {
     return false;
   }
-  return in_range(probe.humans.count, process::kMinHumans, process::kMaxHumans) &&
-         in_range(probe.staff.count, process::kMinStaff, process::kMaxStaff) &&
-         in_range(probe.clubs.count, process::kMinClubs, process::kMaxClubs);
+  return in_range(probe.humans.count, address_map::kMinHumans, address_map::kMaxHumans) &&
+         in_range(probe.staff.count, address_map::kMinStaff, address_map::kMaxStaff) &&
+         in_range(probe.clubs.count, address_map::kMinClubs, address_map::kMaxClubs);
 }
 
 bool shows_same_save(const SaveProbe& a, const SaveProbe& b) {
   return a.club_sample == b.club_sample;
 }
 
-bool save_confirmed(const process::AttachedGame& game, const std::optional<SaveProbe>& save) {
+bool save_confirmed(const game_identity::AttachedGame& game, const std::optional<SaveProbe>& save) {
   if (!save) return false;
   const SaveProbe now = probe_save(game);
   return is_plausible(now) && shows_same_save(now, *save);
 }
 
-bool same_map(const process::GameBuild& a, const process::GameBuild& b) {
+bool same_map(const game_identity::GameBuild& a, const game_identity::GameBuild& b) {
   return a.addresses == b.addresses && a.recorded == b.recorded && a.store == b.store &&
          a.recognition == b.recognition;
 }
 
-std::string save_wait_notice(const process::AttachedGame& game) {
+std::string save_wait_notice(const game_identity::AttachedGame& game) {
   const std::string hash = game.module_fingerprint
                                ? fmt::format("0x{:016X}", *game.module_fingerprint)
                                : std::string("unavailable");
@@ -89,13 +89,13 @@ std::string save_wait_notice(const process::AttachedGame& game) {
                : fmt::format(" Scanning the module did not find them either ({}).",
                              game.scan_cache->outcome.error());
   }
-  const std::string_view release = process::release_label(game.release);
+  const std::string_view release = game_identity::release_label(game.release);
   return fmt::format(
       "No save found after {} s at any known {} address set ({}).{} If a save is already loaded "
       "in FM, this {} {} build (module hash {}) keeps its data at addresses this editor version "
       "cannot find; please report it with game-detection.log.",
       kSaveWaitNoticeAfter.count(), release, fmt::join(game.candidates, ", "), scan, release,
-      process::store_label(game.store), hash);
+      game_identity::store_label(game.store), hash);
 }
 
 }  // namespace velquor::bridge

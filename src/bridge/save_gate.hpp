@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "bridge/messages.hpp"
-#include "process/attached_game.hpp"
-#include "process/builds.hpp"
+#include "game_identity/attached_game.hpp"
+#include "game_identity/builds.hpp"
 
 namespace velquor::bridge {
 
@@ -35,7 +35,7 @@ struct SaveProbe {
 inline constexpr std::uint64_t kClubSampleSize = 8;
 
 // The snapshot under the game's installed map. Never fails: unreadable parts stay empty.
-SaveProbe probe_save(const process::AttachedGame& game);
+SaveProbe probe_save(const game_identity::AttachedGame& game);
 
 // Begin pointers in 0x10000..0x7FFFFFFFFFFF, a non-empty sample of plausible pointers, and counts
 // of a real save (humans and staff 1,000..2,000,000, clubs 100..200,000).
@@ -45,14 +45,14 @@ bool is_plausible(const SaveProbe& probe);
 bool shows_same_save(const SaveProbe& a, const SaveProbe& b);
 
 // A save is accepted and a fresh probe, taken now, is plausible and shows the same save.
-bool save_confirmed(const process::AttachedGame& game, const std::optional<SaveProbe>& save);
+bool save_confirmed(const game_identity::AttachedGame& game, const std::optional<SaveProbe>& save);
 
 // The build's map as the gate compares it across a re-resolution: every address, the recorded
 // build, the store and (unlike GameBuild's own equality) the recognition.
-bool same_map(const process::GameBuild& a, const process::GameBuild& b);
+bool same_map(const game_identity::GameBuild& a, const game_identity::GameBuild& b);
 
 // The diagnostic sent once per wait, 20 s after it began.
 inline constexpr std::chrono::seconds kSaveWaitNoticeAfter{20};
-std::string save_wait_notice(const process::AttachedGame& game);
+std::string save_wait_notice(const game_identity::AttachedGame& game);
 
 }  // namespace velquor::bridge

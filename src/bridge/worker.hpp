@@ -6,6 +6,7 @@
 // Everything the worker touches outside itself comes in through WorkerEnv, so tests run it on the
 // in-memory fake with their own clock, sleep and detection-log folder.
 
+#include <stop_token>
 #include <thread>
 
 #include "bridge/messages.hpp"
@@ -13,20 +14,23 @@
 
 namespace velquor::bridge {
 
-// The worker loop: returns when the command channel closes, on Command::Shutdown, or when the
-// policy session counter is exhausted (its text then goes to standard error). The session is
-// released and both channel ends are dropped on the way out.
+// The worker loop: returns when the command channel closes, on Command::Shutdown, once env.stop
+// is requested (before the next command), when the policy session counter is exhausted, or after
+// a command failed with an exception. On the way out the command channel is closed, and every
+// write still queued in it (or sent to it later) is never run: the queued ones are answered as
+// refused and not written. A worker that failed then sends Reply::Error and Reply::Disconnected.
+// The session is released and both channel ends are dropped.
 void worker_main(CommandReceiver commands, ReplySender replies, bool policy_writes_enabled,
                  WorkerEnv env = {});
 
-// The body of the worker thread: worker_main, and nothing escapes it.
-void worker_thread_entry(CommandReceiver commands, ReplySender replies, bool policy_writes_enabled,
-                         WorkerEnv env = {});
+// The body of the worker thread: worker_main with the thread's stop token, and nothing escapes it.
+void worker_thread_entry(std::stop_token stop, CommandReceiver commands, ReplySender replies,
+                         bool policy_writes_enabled, WorkerEnv env);
 
 // A running worker: its thread and the interface's ends of its two channels. The thread is never
-// detached: stopping (or dropping) the worker sends Command::Shutdown after whatever was sent
-// before, closes the command channel and waits for the thread, so no worker outlives its owner or
-// the program's exit.
+// detached: stopping (or dropping) the worker lets only the command in hand finish (a list build
+// gives up at its next chunk), answers each write still queued as refused and not written, and
+// waits for the thread, so no worker outlives its owner or the program's exit.
 class Worker {
  public:
   Worker() = default;
@@ -36,13 +40,15 @@ class Worker {
   Worker& operator=(const Worker&) = delete;
   ~Worker() { stop(); }
 
-  // Sends without waiting; a command to a worker that has ended is dropped.
-  void send(Command command) const { (void)commands_.send(std::move(command)); }
+  // Sends without waiting; false when the worker has ended (or is ending) and the command was
+  // dropped unanswered.
+  bool send(Command command) const { return commands_.send(std::move(command)); }
   const CommandSender& commands() const { return commands_; }
   ReplyReceiver& replies() { return replies_; }
   bool running() const { return thread_.joinable(); }
 
-  // Ends the worker and waits for its thread. Replies it sent stay in `replies()`.
+  // Ends the worker and waits for its thread. Replies it sent (the refusals of the writes it did
+  // not run among them) stay in `replies()`.
   void stop();
 
  private:
@@ -50,7 +56,7 @@ class Worker {
 
   CommandSender commands_;
   ReplyReceiver replies_;
-  std::thread thread_;
+  std::jthread thread_;
 };
 
 // Creates the two channels and starts a worker thread on them. A thread that cannot be started

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <exception>
 #include <memory>
 #include <string>
 #include <utility>
@@ -15,12 +16,14 @@
 #include "club_policy/policy_preview.hpp"
 #include "person/existing_names.hpp"
 #include "player/player_loader.hpp"
-#include "process/attach.hpp"
-#include "process/detection.hpp"
+#include "address_map/session_summary.hpp"
+#include "game_identity/attach.hpp"
+#include "game_identity/current_date.hpp"
+#include "game_identity/detection.hpp"
 #include "process/memory.hpp"
 #include "process/readers.hpp"
 #include "staff/staff_loader.hpp"
-#include "validation/layout_validate.hpp"
+#include "address_map/layout_validate.hpp"
 
 namespace velquor::bridge {
 
@@ -41,14 +44,15 @@ void write_stderr_line(std::string_view text) {
   std::fflush(stderr);
 }
 
-Result<SharedSearchLists> build_real_lists(const process::AttachedGame& game, const SaveProbe& save,
-                                           const search_lists::ProgressSink& progress) {
-  return search_lists::build_search_lists(game, save.arrays(), progress);
+Result<SharedSearchLists> build_real_lists(const game_identity::AttachedGame& game, const SaveProbe& save,
+                                           const search_lists::ProgressSink& progress,
+                                           std::stop_token stop) {
+  return search_lists::build_search_lists(game, save.arrays(), progress, std::move(stop));
 }
 
-Result<std::optional<std::string>> validate_real(process::AttachedGame& game,
+Result<std::optional<std::string>> validate_real(game_identity::AttachedGame& game,
                                                  const SleepFn& sleep) {
-  return validation::validate_layout(game, sleep);
+  return address_map::validate_layout(game, sleep);
 }
 
 }  // namespace
@@ -61,13 +65,13 @@ WorkerCore::WorkerCore(ReplySender replies, bool policy_writes_enabled, WorkerEn
   if (env.log != nullptr) {
     log_ = env.log;
   } else if (env.log_folder) {
-    process::DetectionLogEnv log_env = process::system_detection_log_env();
+    game_identity::DetectionLogEnv log_env = game_identity::system_detection_log_env();
     log_env.local_data_folder =
         [folder = *env.log_folder]() -> std::optional<std::filesystem::path> { return folder; };
-    own_log_ = std::make_unique<process::DetectionLog>(std::move(log_env));
+    own_log_ = std::make_unique<game_identity::DetectionLog>(std::move(log_env));
     log_ = own_log_.get();
   } else {
-    log_ = &process::process_detection_log();
+    log_ = &game_identity::process_detection_log();
   }
   counter_ = env.policy_sessions != nullptr ? env.policy_sessions : &policy_session_counter();
   build_lists_ = env.build_lists ? std::move(env.build_lists) : ListBuilder(build_real_lists);
@@ -75,6 +79,7 @@ WorkerCore::WorkerCore(ReplySender replies, bool policy_writes_enabled, WorkerEn
   resolve_env_.clock = clock_;
   resolve_env_.log = log_;
   resolve_env_.scan = std::move(env.scan);
+  stop_ = std::move(env.stop);
 }
 
 // The first increment of a worker; false when the counter is exhausted.
@@ -82,14 +87,49 @@ bool WorkerCore::start() { return bump_policy_session(); }
 
 // False once the worker must end.
 bool WorkerCore::handle(Command command) {
-  std::visit([this](auto& c) { on(c); }, command.value);
+  if (stopped_) {
+    refuse_unrun(command);
+    return false;
+  }
+  write_reached_memory_ = false;
+  // The worker's state after an exception is not trusted: the command is answered, and the
+  // worker ends.
+  try {
+    std::visit([this](auto& c) { on(c); }, command.value);
+  } catch (const std::exception& e) {
+    fail_command(command, e.what());
+  } catch (...) {
+    fail_command(command, "unknown exception");
+  }
   return !stopped_;
+}
+
+void WorkerCore::refuse_unrun(const Command& command) {
+  if (const auto* write = std::get_if<Command::Write>(&command.value)) {
+    send(Reply::WriteResult{write->write.write_id, std::string(kWriteWorkerStopped), false});
+  }
+}
+
+void WorkerCore::fail_command(const Command& command, std::string_view what) {
+  if (const auto* write = std::get_if<Command::Write>(&command.value)) {
+    const bool written = write_reached_memory_;
+    std::string text = written ? fmt::format(kWriteInternalErrorWritten, what)
+                               : fmt::format(kWriteInternalError, what);
+    send(Reply::WriteResult{write->write.write_id, std::move(text), written});
+  }
+  write_stderr_line(fmt::format("worker stopped: {}", what));
+  if (!failure_) failure_ = fmt::format(kWorkerFailed, what);
+  stopped_ = true;
 }
 
 // Drops the accepted save, then the session (closing its process handle).
 void WorkerCore::finish() {
   save_.reset();
   drop_session();
+  if (failure_) {
+    send(Reply::Error{*failure_});
+    send(Reply::Disconnected{});
+  }
 }
 
 void WorkerCore::send(Reply reply) { (void)replies_.send(std::move(reply)); }
@@ -99,6 +139,7 @@ bool WorkerCore::bump_policy_session() {
   const std::optional<std::uint64_t> value = counter_->increment();
   if (!value) {
     write_stderr_line(kPolicySessionExhausted);
+    if (!failure_) failure_ = std::string(kPolicySessionExhausted);
     stopped_ = true;
     return false;
   }
@@ -107,12 +148,12 @@ bool WorkerCore::bump_policy_session() {
 }
 
 void WorkerCore::drop_session() {
-  if (session_) process::release_attached_game(std::move(*session_));
+  if (session_) game_identity::release_attached_game(std::move(*session_));
   session_.reset();
 }
 
 std::optional<fields::GameDate> WorkerCore::current_date() const {
-  return process::read_current_date(*session_);
+  return game_identity::read_current_date(*session_);
 }
 
 // --- Commands ---------------------------------------------------------------------------------
@@ -122,19 +163,19 @@ void WorkerCore::on(Command::Attach& c) {
   if (c.pid) {
     pid = *c.pid;
   } else {
-    auto found = process::find_game_processes(*api_, *log_);
+    auto found = game_identity::find_game_processes(*api_, *log_);
     if (!found) return send(Reply::Error{std::move(found.error())});
     if (found->empty()) return send(Reply::Error{kNoGameRunning});
     if (found->size() > 1) return send(Reply::MultipleGames{std::move(*found)});
     pid = found->front().pid;
   }
-  auto attached = process::attach_game(pid, *api_, *log_);
+  auto attached = game_identity::attach_game(pid, *api_, *log_);
   if (!attached) return send(Reply::Error{std::move(attached.error())});
   if (!bump_policy_session()) {
-    process::release_attached_game(std::move(*attached));
+    game_identity::release_attached_game(std::move(*attached));
     return;
   }
-  const std::optional<fields::GameDate> date = process::read_current_date(*attached);
+  const std::optional<fields::GameDate> date = game_identity::read_current_date(*attached);
   // The counts seen at attach are the first of the two equal polls.
   const SaveProbe probe = probe_save(*attached);
   candidate_ = is_plausible(probe) ? std::optional(probe.counts()) : std::nullopt;
@@ -147,7 +188,7 @@ void WorkerCore::on(Command::Attach& c) {
 }
 
 void WorkerCore::on(Command::ListProcesses&) {
-  auto found = process::find_game_processes(*api_, *log_);
+  auto found = game_identity::find_game_processes(*api_, *log_);
   if (found) return send(Reply::ProcessList{std::move(*found)});
   send(Reply::ProcessList{std::nullopt});
   send(Reply::Error{std::move(found.error())});
@@ -206,7 +247,7 @@ void WorkerCore::on(Command::PolicyPreview& c) {
 
 void WorkerCore::on(Command::Write& c) {
   const WriteGateState state{session_ ? &*session_ : nullptr, &save_, policy_session_,
-                             policy_writes_enabled_};
+                             policy_writes_enabled_, &write_reached_memory_};
   send(run_write_gate(state, c.write));
 }
 
@@ -227,7 +268,7 @@ void WorkerCore::build_lists() {
   const search_lists::ProgressSink progress = [this](std::uint64_t done, std::uint64_t total) {
     send(Reply::LoadProgress{done, total});
   };
-  auto lists = build_lists_(*session_, *save_, progress);
+  auto lists = build_lists_(*session_, *save_, progress, stop_);
   if (!lists) return send(Reply::ListsFailed{std::move(lists.error())});
   // Unreadable elements are skipped, so a save that went while the lists were read leaves them
   // with only the rows read before: they are not that save's lists and are not sent as such.
@@ -255,8 +296,8 @@ void WorkerCore::poll() {
     return;
   }
   const std::uint32_t pid = session_->pid;
-  const process::GameBuild remembered = session_->build;
-  if (!save_ && !session_->pinned) layout_scan::resolve_layout(*session_, resolve_env_);
+  const game_identity::GameBuild remembered = session_->build;
+  if (!save_ && !session_->pinned) address_map::resolve_layout(*session_, resolve_env_);
   const SaveProbe probe = probe_save(*session_);
   const bool map_unchanged = same_map(session_->build, remembered);
   const bool plausible = is_plausible(probe);
@@ -271,7 +312,7 @@ void WorkerCore::poll() {
       send(Reply::SaveChanged{probe.counts(), current_date()});
     }
   } else if (plausible && map_unchanged && candidate_ && *candidate_ == probe.counts()) {
-    if (!validate(pid)) return;
+    if (!validate(pid, probe)) return;
   } else {
     send(Reply::GameDate{current_date()});
     wait_notice(pid);
@@ -280,10 +321,11 @@ void WorkerCore::poll() {
 }
 
 // False when the poll ends here: the session was dropped, or the save could not be confirmed
-// (the candidate then is cleared, so the gate waits for two more equal polls).
-bool WorkerCore::validate(std::uint32_t pid) {
+// (the candidate then is cleared, so the gate waits for two more equal polls). `seen` is the
+// poll's probe, the save that was validated.
+bool WorkerCore::validate(std::uint32_t pid, const SaveProbe& seen) {
   auto result = validate_(*session_, sleep_);
-  if (!session_->pinned) process::log_detection_note(*session_, "save gate ran", *log_);
+  if (!session_->pinned) address_map::log_detection_note(*session_, "save gate ran", *log_);
   if (!result) {
     send(Reply::MapValidationFailed{std::move(result.error()), pid});
     drop_session();
@@ -294,9 +336,10 @@ bool WorkerCore::validate(std::uint32_t pid) {
     return false;
   }
   SaveProbe confirming = probe_save(*session_);
-  if (!is_plausible(confirming)) {
-    // The save went (or is going) while it was validated: accepting the probe would hold a save
-    // of no arrays. Keep waiting.
+  if (!is_plausible(confirming) || !shows_same_save(confirming, seen) ||
+      confirming.counts() != seen.counts()) {
+    // The save went, or another took its place, while it was validated: accepting the probe
+    // would hold a save that was never validated (or one of no arrays). Keep waiting.
     send(Reply::GameDate{current_date()});
     wait_notice(pid);
     candidate_.reset();
@@ -319,7 +362,7 @@ bool WorkerCore::save_gone(std::uint32_t pid) {
   if (session_->pinned) {
     wait_started_.reset();
   } else {
-    session_->status = process::MapStatus::awaiting_save();
+    session_->status = game_identity::MapStatus::awaiting_save();
     session_->chosen.reset();
     wait_started_ = clock_();
   }
@@ -333,7 +376,7 @@ void WorkerCore::wait_notice(std::uint32_t pid) {
   const auto waited = std::chrono::duration_cast<std::chrono::seconds>(clock_() - *wait_started_);
   if (waited < kSaveWaitNoticeAfter) return;
   std::string text = save_wait_notice(*session_);
-  process::log_detection_note(*session_, fmt::format("save wait: {}", text), *log_);
+  address_map::log_detection_note(*session_, fmt::format("save wait: {}", text), *log_);
   send(Reply::SaveWaitNotice{std::move(text), pid});
   wait_notice_sent_ = true;
 }

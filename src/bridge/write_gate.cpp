@@ -7,7 +7,7 @@
 #include <string>
 
 #include "club_policy/policy_apply.hpp"
-#include "process/layout_scan_cache.hpp"
+#include "address_map/layout_scan_cache.hpp"
 #include "process/memory.hpp"
 #include "process/readers.hpp"
 
@@ -30,8 +30,9 @@ bool is_writable_range(std::uint64_t address, std::uint64_t length) {
 
 Reply run_write_gate(const WriteGateState& state, const write_tracker::SubmittedWrite& write) {
   if (state.session == nullptr) return refuse(write, std::string(kWriteNoSession));
-  const process::AttachedGame& session = *state.session;
-  if (process::is_scanned_map(session.build)) return refuse(write, std::string(kWriteScannedMap));
+  const game_identity::AttachedGame& session = *state.session;
+  if (game_identity::is_scanned_map(session.build))
+    return refuse(write, std::string(kWriteScannedMap));
   // A fresh probe for every write: a save replaced since the last poll is refused at once.
   if (state.save == nullptr || !save_confirmed(session, *state.save)) {
     return refuse(write, std::string(kWriteSaveNotReady));
@@ -39,6 +40,7 @@ Reply run_write_gate(const WriteGateState& state, const write_tracker::Submitted
 
   if (write.policy_guard) {
     if (!state.policy_writes_enabled) return refuse(write, std::string(kWritePolicyDisabled));
+    if (state.reached_memory != nullptr) *state.reached_memory = true;
     club_policy::PolicyOutcome outcome =
         club_policy::apply_policy_byte(*write.policy_guard, session, state.policy_session,
                                        write.address, write.expected, write.data);
@@ -54,6 +56,7 @@ Reply run_write_gate(const WriteGateState& state, const write_tracker::Submitted
   if (!std::equal(now->begin(), now->end(), write.expected.begin(), write.expected.end())) {
     return refuse(write, std::string(kWriteMemoryChanged));
   }
+  if (state.reached_memory != nullptr) *state.reached_memory = true;
   const auto written = process::write_memory(session.process, write.address, write.data);
   if (!written) return Reply::WriteResult{write.write_id, written.error(), true};
   return Reply::PolicyWriteResult{write.write_id, std::nullopt};

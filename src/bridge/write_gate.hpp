@@ -9,17 +9,20 @@
 
 #include "bridge/messages.hpp"
 #include "bridge/save_gate.hpp"
-#include "process/attached_game.hpp"
+#include "game_identity/attached_game.hpp"
 #include "write_tracker/submitted_write.hpp"
 
 namespace velquor::bridge {
 
 // What the gate reads of the worker.
 struct WriteGateState {
-  const process::AttachedGame* session = nullptr;
+  const game_identity::AttachedGame* session = nullptr;
   const std::optional<SaveProbe>* save = nullptr;
   std::uint64_t policy_session = 0;
   bool policy_writes_enabled = false;
+  // Set to true once the write is past its checks and about to touch memory, so that a failure
+  // from then on is reported as possibly written. May be null.
+  bool* reached_memory = nullptr;
 };
 
 inline constexpr std::string_view kWriteNoSession = "Não é possível gravar: nenhum processo ligado";
@@ -39,6 +42,10 @@ inline constexpr std::string_view kWriteBadRange =
 inline constexpr std::string_view kWriteMemoryChanged =
     "A memória mudou desde a leitura (o FM a atualizou ou o registro mudou de lugar); recarregue o "
     "jogador e tente de novo";
+
+// A write the worker will not carry out because it stopped (or failed) before reaching it.
+inline constexpr std::string_view kWriteWorkerStopped =
+    "Não é possível gravar: a ligação com o jogo foi encerrada antes desta gravação";
 
 // The range a plain write may touch: its first and last byte in 0x10001..0x7FFFFFFFFFFE, the last
 // computed without overflow.

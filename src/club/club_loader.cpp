@@ -9,7 +9,7 @@
 
 #include "core/bytes.hpp"
 #include "core/unicode.hpp"
-#include "fields/live_access.hpp"
+#include "person/live_access.hpp"
 #include "fields/schema.hpp"
 #include "person/game_structures.hpp"
 #include "process/memory.hpp"
@@ -33,7 +33,7 @@ bool mapped(const fields::FieldDef* def) {
 
 // The game string a pointer field of `image` points to; none when the field is not mapped, its 8
 // bytes do not lie inside the image or the string cannot be read.
-std::optional<std::string> text_in_image(const process::AttachedGame& game, ByteView image,
+std::optional<std::string> text_in_image(const game_identity::AttachedGame& game, ByteView image,
                                          const fields::FieldDef* def) {
   if (!mapped(def)) return std::nullopt;
   const auto pointer = load_le<std::uint64_t>(image, static_cast<std::size_t>(def->offset));
@@ -49,8 +49,8 @@ struct SubRecord {
   std::optional<Bytes> image;
 };
 
-SubRecord read_sub_record(const process::AttachedGame& game, std::optional<std::uint64_t> address,
-                          std::uint64_t size) {
+SubRecord read_sub_record(const game_identity::AttachedGame& game,
+                          std::optional<std::uint64_t> address, std::uint64_t size) {
   // Only a span that lies in user space is read.
   if (!address || !person::is_plausible_span(*address, size)) return {};
   auto bytes = process::read_memory(game.process, *address, size);
@@ -58,18 +58,19 @@ SubRecord read_sub_record(const process::AttachedGame& game, std::optional<std::
   return SubRecord{address, std::move(*bytes)};
 }
 
-SubRecord read_relation(const process::AttachedGame& game, const fields::ReleaseSchema& schema,
-                        std::optional<std::uint64_t> address, std::string_view name) {
+SubRecord read_relation(const game_identity::AttachedGame& game,
+                        const fields::ReleaseSchema& schema, std::optional<std::uint64_t> address,
+                        std::string_view name) {
   const fields::RelationDef* def = first_relation(schema.club_relations, name);
   if (def == nullptr) return {};
   return read_sub_record(game, address, def->size);
 }
 
-std::optional<std::uint64_t> resolve(const process::AttachedGame& game,
+std::optional<std::uint64_t> resolve(const game_identity::AttachedGame& game,
                                      const fields::ReleaseSchema& schema, std::uint64_t club,
                                      std::string_view name) {
-  return fields::resolve_field_address(game, club, name, schema.club_relations,
-                                       fields::identity_offset);
+  return person::resolve_field_address(game, club, name, schema.club_relations,
+                                       person::identity_offset);
 }
 
 // The own fields every built-in catalogue maps: a load cannot go on without them.
@@ -84,8 +85,8 @@ Result<const fields::FieldDef*> own_field(const fields::ReleaseSchema& schema,
 
 }  // namespace
 
-Result<ClubProfile> load_club_profile(const process::AttachedGame& game, std::uint64_t address,
-                                      std::uint64_t index) {
+Result<ClubProfile> load_club_profile(const game_identity::AttachedGame& game,
+                                      std::uint64_t address, std::uint64_t index) {
   const fields::ReleaseSchema* schema = person::schema_of(game);
   if (schema == nullptr) return fail("no release schema for the attached game");
   const auto uid_def = own_field(*schema, "c_uid");
@@ -107,7 +108,7 @@ Result<ClubProfile> load_club_profile(const process::AttachedGame& game, std::ui
   profile.name = text_in_image(game, *record, *name_def);
 
   const auto info_at = resolve(game, *schema, address, "info");
-  const auto finance_at = fields::resolve_relation(game, address, "finance");
+  const auto finance_at = person::resolve_relation(game, address, "finance");
   const auto budget_at = resolve(game, *schema, address, "budget");
   const auto stadium_at = resolve(game, *schema, address, "stadium");
 

@@ -8,11 +8,11 @@
 
 #include "club/club_profile.hpp"
 #include "core/result.hpp"
-#include "process/attached_game.hpp"
+#include "game_identity/attached_game.hpp"
 
 namespace velquor::club {
 
-Result<ClubProfile> load_club_profile(const process::AttachedGame& game, std::uint64_t address,
-                                      std::uint64_t index);
+Result<ClubProfile> load_club_profile(const game_identity::AttachedGame& game,
+                                      std::uint64_t address, std::uint64_t index);
 
 }  // namespace velquor::club

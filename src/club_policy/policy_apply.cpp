@@ -6,7 +6,7 @@
 #include <fmt/format.h>
 
 #include "club_policy/policy_reads.hpp"
-#include "process/builds.hpp"
+#include "game_identity/builds.hpp"
 #include "process/memory.hpp"
 #include "process/readers.hpp"
 
@@ -21,12 +21,13 @@ const char* const kInvalidGuard = "Invalid guard";
 // The write call's result as the outcome text shows it.
 std::string write_result_debug(const Result<void>& written) {
   if (written) return "Ok(())";
-  return fmt::format("Err({})", process::debug_text(written.error()));
+  return fmt::format("Err({})", game_identity::debug_text(written.error()));
 }
 
 }  // namespace
 
-Result<void> revalidate_witnesses(const PolicyGuard& guard, const process::AttachedGame& session,
+Result<void> revalidate_witnesses(const PolicyGuard& guard,
+                                  const game_identity::AttachedGame& session,
                                   std::uint8_t policy_byte) {
   for (std::size_t i = 0; i < guard.witnesses.size(); ++i) {
     const PolicyWitness& witness = guard.witnesses[i];
@@ -52,7 +53,8 @@ Result<void> revalidate_witnesses(const PolicyGuard& guard, const process::Attac
   return {};
 }
 
-PolicyOutcome apply_policy_byte(const PolicyGuard& guard, const process::AttachedGame& session,
+PolicyOutcome apply_policy_byte(const PolicyGuard& guard,
+                                const game_identity::AttachedGame& session,
                                 std::uint64_t policy_session, std::uint64_t address,
                                 ByteView expected, ByteView data) {
   // Same build and module file as at the preview: the file is hashed again.
@@ -102,10 +104,11 @@ PolicyOutcome apply_policy_byte(const PolicyGuard& guard, const process::Attache
   auto readback = revalidate_witnesses(guard, session, to);
   if (readback) {
     if (written) return PolicyOutcome::confirmed(std::nullopt);
+    // After an Undo there is nothing left to undo: the note says the original byte is back.
     return PolicyOutcome::confirmed(fmt::format(
-        "Write API reported {}, but complete guarded readback confirms the requested byte. Undo "
-        "is available.",
-        written.error()));
+        "Write API reported {}, but complete guarded readback confirms the requested byte. {}",
+        written.error(),
+        apply ? "Undo is available." : "The original policy byte is restored."));
   }
   return PolicyOutcome::not_confirmed(fmt::format(
       "Policy write not confirmed; memory may have changed. {}. Write API: {}. Inspect readback "

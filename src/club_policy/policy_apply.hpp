@@ -9,18 +9,20 @@
 #include "club_policy/policy_types.hpp"
 #include "core/bytes.hpp"
 #include "core/result.hpp"
-#include "process/attached_game.hpp"
+#include "game_identity/attached_game.hpp"
 
 namespace velquor::club_policy {
 
 // Reads every witness of the guard again; the policy byte must hold `policy_byte`, every other
 // byte what the preview read.
-Result<void> revalidate_witnesses(const PolicyGuard& guard, const process::AttachedGame& session,
+Result<void> revalidate_witnesses(const PolicyGuard& guard,
+                                  const game_identity::AttachedGame& session,
                                   std::uint8_t policy_byte);
 
 // Carries out the write of a SubmittedWrite that holds `guard`. `policy_session` is the worker's
 // policy session value now.
-PolicyOutcome apply_policy_byte(const PolicyGuard& guard, const process::AttachedGame& session,
+PolicyOutcome apply_policy_byte(const PolicyGuard& guard,
+                                const game_identity::AttachedGame& session,
                                 std::uint64_t policy_session, std::uint64_t address,
                                 ByteView expected, ByteView data);
 

@@ -3,11 +3,15 @@
 #include <algorithm>
 #include <limits>
 #include <optional>
+#include <span>
+#include <string>
+#include <vector>
 
 #include <fmt/format.h>
 #include <fmt/ranges.h>
 
 #include "fields/game_date.hpp"
+#include "process/memory.hpp"
 #include "process/readers.hpp"
 
 namespace velquor::club_policy {
@@ -32,6 +36,48 @@ Result<std::uint64_t> manager_class(std::uint64_t module_base, std::uint64_t vta
   if (!address) return fail("Vtable overflow");
   return *address;
 }
+
+// Staff slots the manager search reads per scatter read.
+constexpr std::uint64_t kSearchChunk = 4096;
+
+// Words of the manager search, read unwitnessed: 8 bytes at each address, as read_memory would
+// read them alone (a piece that fails or reads short gives none), in one scatter read.
+class ScatterWords {
+ public:
+  void read(const process::ProcessHandle& process, std::span<const std::uint64_t> addresses,
+            std::vector<std::optional<std::uint64_t>>& out) {
+    buffer_.assign(addresses.size() * 8, 0);
+    pieces_.resize(addresses.size());
+    for (std::size_t i = 0; i < addresses.size(); ++i) {
+      pieces_[i] = {addresses[i], std::span(buffer_).subspan(8 * i, 8)};
+    }
+    const std::vector<process::PieceFailure> failed = process::read_memory_scatter(process, pieces_);
+    decode(addresses.size(), failed, out);
+  }
+
+  // The same for addresses 8 bytes apart: one read of the whole run, and only when that fails
+  // each word on its own, so that a bad slot costs only itself.
+  void read_run(const process::ProcessHandle& process, std::span<const std::uint64_t> addresses,
+                std::vector<std::optional<std::uint64_t>>& out) {
+    if (addresses.empty()) return out.clear();
+    buffer_.assign(addresses.size() * 8, 0);
+    if (!process::read_memory_into(process, addresses.front(), buffer_)) {
+      return read(process, addresses, out);
+    }
+    decode(addresses.size(), {}, out);
+  }
+
+ private:
+  void decode(std::size_t n, std::span<const process::PieceFailure> failed,
+              std::vector<std::optional<std::uint64_t>>& out) const {
+    out.resize(n);
+    for (std::size_t i = 0; i < n; ++i) out[i] = load_le_unchecked<std::uint64_t>(&buffer_[8 * i]);
+    for (const process::PieceFailure& f : failed) out[f.index].reset();
+  }
+
+  Bytes buffer_;
+  std::vector<process::ReadPiece> pieces_;
+};
 
 std::string observed_list(ByteView bytes) {
   std::vector<unsigned> values(bytes.begin(), bytes.end());
@@ -80,7 +126,7 @@ Result<ManagerLayout> manager_layout(const fields::ReleaseSchema& schema) {
                        *club};
 }
 
-Result<void> check_manager_candidate(const process::AttachedGame& session,
+Result<void> check_manager_candidate(const game_identity::AttachedGame& session,
                                      std::vector<PolicyWitness>& witnesses,
                                      std::uint64_t slot_address, std::uint64_t object_address,
                                      const ManagerLayout& layout, std::uint64_t module_base,
@@ -147,13 +193,63 @@ Result<void> check_manager_candidate(const process::AttachedGame& session,
   return {};
 }
 
-Result<PolicyPreview> prepare_policy_preview(const process::AttachedGame& session,
+Result<std::vector<PolicyWitness>> find_club_manager(
+    const game_identity::AttachedGame& session, const IdentityArray& staff, const ManagerLayout& layout,
+    std::uint64_t module_base, std::uint64_t human_manager_vtable_rva,
+    const PolicyDefinition& definition, const ClubIdentity& club) {
+  const Result<std::uint64_t> expected_class = manager_class(module_base, human_manager_vtable_rva);
+  std::vector<std::uint64_t> slots;
+  std::vector<std::uint64_t> objects;
+  std::vector<std::size_t> object_slot;  // the slot of each entry of `objects`
+  std::vector<std::optional<std::uint64_t>> words;
+  std::vector<std::optional<std::uint64_t>> classes;
+  ScatterWords reads;
+  for (std::uint64_t first = 0; first < staff.count; first += kSearchChunk) {
+    const auto n = static_cast<std::size_t>(std::min(kSearchChunk, staff.count - first));
+    // A slot address that cannot be formed ends the search, once the slots before it are tried.
+    std::optional<std::string> slot_error;
+    slots.clear();
+    for (std::size_t k = 0; k < n; ++k) {
+      auto slot = policy_address(staff.begin, (first + k) * 8, 8);
+      if (!slot) {
+        slot_error = std::move(slot.error());
+        break;
+      }
+      slots.push_back(*slot);
+    }
+    reads.read_run(session.process, slots, words);
+    objects.clear();
+    object_slot.clear();
+    for (std::size_t k = 0; k < slots.size(); ++k) {
+      if (!words[k]) continue;
+      const std::uint64_t object = *words[k];
+      if (!process::is_plausible_pointer(object) || object > kLastWordAddress) continue;
+      objects.push_back(object);
+      object_slot.push_back(k);
+    }
+    reads.read(session.process, objects, classes);
+    for (std::size_t j = 0; j < objects.size(); ++j) {
+      if (!classes[j]) continue;
+      if (!expected_class) return fail(expected_class.error());
+      if (*classes[j] != *expected_class) continue;
+      std::vector<PolicyWitness> candidate;
+      if (check_manager_candidate(session, candidate, slots[object_slot[j]], objects[j], layout,
+                                  module_base, human_manager_vtable_rva, definition, club)) {
+        return candidate;
+      }
+    }
+    if (slot_error) return fail(std::move(*slot_error));
+  }
+  return fail("Selected club is not linked to a validated human manager in this save");
+}
+
+Result<PolicyPreview> prepare_policy_preview(const game_identity::AttachedGame& session,
                                              std::uint64_t policy_session,
                                              const ClubIdentity& club) {
   auto gate = policy_support_gate(session);
   if (!gate) return fail(std::move(gate.error()));
   const PolicyDefinition& definition = *gate;
-  const process::ModuleAddresses& map = session.build.addresses;
+  const game_identity::ModuleAddresses& map = session.build.addresses;
   const fields::ReleaseSchema& schema = session.build.schema();
   const std::uint64_t module_base = session.module_base;
   const PolicyReader reader = policy_read_callback;
@@ -234,27 +330,9 @@ Result<PolicyPreview> prepare_policy_preview(const process::AttachedGame& sessio
   auto manager = manager_layout(schema);
   if (!manager) return fail(std::move(manager.error()));
 
-  std::optional<std::vector<PolicyWitness>> chosen;
-  for (std::uint64_t i = 0; i < staff->count && !chosen; ++i) {
-    auto staff_slot = policy_address(staff->begin, i * 8, 8);
-    if (!staff_slot) return fail(std::move(staff_slot.error()));
-    // Slots and class words of the other staff are not witnessed: only the chosen manager's are.
-    auto held = policy_read_callback(session, *staff_slot, 8);
-    if (!held || held->size() < 8) continue;
-    const auto object = load_le_unchecked<std::uint64_t>(held->data());
-    if (!process::is_plausible_pointer(object) || object > kLastWordAddress) continue;
-    auto class_word = policy_read_callback(session, object, 8);
-    if (!class_word || class_word->size() < 8) continue;
-    auto expected_class = manager_class(module_base, map.human_manager_vtable_rva);
-    if (!expected_class) return fail(std::move(expected_class.error()));
-    if (load_le_unchecked<std::uint64_t>(class_word->data()) != *expected_class) continue;
-    std::vector<PolicyWitness> candidate;
-    if (check_manager_candidate(session, candidate, *staff_slot, object, *manager, module_base,
-                                map.human_manager_vtable_rva, definition, club)) {
-      chosen = std::move(candidate);
-    }
-  }
-  if (!chosen) return fail("Selected club is not linked to a validated human manager in this save");
+  auto chosen = find_club_manager(session, *staff, *manager, module_base,
+                                  map.human_manager_vtable_rva, definition, club);
+  if (!chosen) return fail(std::move(chosen.error()));
   witnesses.insert(witnesses.end(), std::make_move_iterator(chosen->begin()),
                    std::make_move_iterator(chosen->end()));
 

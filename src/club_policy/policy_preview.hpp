@@ -11,7 +11,7 @@
 #include "club_policy/policy_types.hpp"
 #include "core/result.hpp"
 #include "fields/schema.hpp"
-#include "process/attached_game.hpp"
+#include "game_identity/attached_game.hpp"
 
 namespace velquor::club_policy {
 
@@ -38,15 +38,23 @@ Result<ManagerLayout> manager_layout(const fields::ReleaseSchema& schema);
 
 // Tests one human-manager object of the staff array against the selected club. On success the
 // candidate's six witnesses are in `witnesses`; a failure only rejects the candidate.
-Result<void> check_manager_candidate(const process::AttachedGame& session,
+Result<void> check_manager_candidate(const game_identity::AttachedGame& session,
                                      std::vector<PolicyWitness>& witnesses,
                                      std::uint64_t slot_address, std::uint64_t object_address,
                                      const ManagerLayout& layout, std::uint64_t module_base,
                                      std::uint64_t human_manager_vtable_rva,
                                      const PolicyDefinition& definition, const ClubIdentity& club);
 
+// The manager search: in slot order, the first human-manager object of the staff array that
+// check_manager_candidate accepts for `club`, and its witnesses. The other slots and their objects'
+// class words are not witnessed; they are read a few thousand slots per scatter read.
+Result<std::vector<PolicyWitness>> find_club_manager(
+    const game_identity::AttachedGame& session, const IdentityArray& staff, const ManagerLayout& layout,
+    std::uint64_t module_base, std::uint64_t human_manager_vtable_rva,
+    const PolicyDefinition& definition, const ClubIdentity& club);
+
 // The preview of one club under the worker's current policy session value.
-Result<PolicyPreview> prepare_policy_preview(const process::AttachedGame& session,
+Result<PolicyPreview> prepare_policy_preview(const game_identity::AttachedGame& session,
                                              std::uint64_t policy_session,
                                              const ClubIdentity& club);
 

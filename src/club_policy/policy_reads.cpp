@@ -4,7 +4,7 @@
 
 #include <fmt/format.h>
 
-#include "process/fingerprint.hpp"
+#include "game_identity/fingerprint.hpp"
 #include "process/memory.hpp"
 
 namespace velquor::club_policy {
@@ -28,15 +28,16 @@ bool in_user_space(std::uint64_t address, std::uint64_t length) {
   return address >= process::kPointerMin && address + length <= kUserSpaceEnd;
 }
 
-Result<PolicyDefinition> policy_support_gate(const process::AttachedGame& session) {
+Result<PolicyDefinition> policy_support_gate(const game_identity::AttachedGame& session) {
   // Hashed at every call: a module file replaced on disk must be noticed at the next step.
-  auto fingerprint = process::module_fingerprint_of(session.module_path);
+  auto fingerprint = game_identity::module_fingerprint_of(session.module_path);
   if (!fingerprint) return fail(std::move(fingerprint.error()));
-  const process::RecordedBuild* supported = process::recorded_build_named(kPolicyBuildName);
-  const process::GameBuild& build = session.build;
+  const game_identity::RecordedBuild* supported =
+      game_identity::recorded_build_named(kPolicyBuildName);
+  const game_identity::GameBuild& build = session.build;
   // The row itself, not a row of that name: only the table's own entry carries its schema.
   const bool same_build = supported != nullptr && build.recorded == supported;
-  if (!same_build || build.store != process::Storefront::Steam ||
+  if (!same_build || build.store != game_identity::Storefront::Steam ||
       build.addresses != kFm27SteamPolicyAddresses ||
       *fingerprint != kFm27SteamPolicy.module_fingerprint) {
     return fail(kUnsupported);
@@ -44,12 +45,12 @@ Result<PolicyDefinition> policy_support_gate(const process::AttachedGame& sessio
   return kFm27SteamPolicy;
 }
 
-Result<Bytes> policy_read_callback(const process::AttachedGame& session, std::uint64_t address,
-                                   std::uint64_t length) {
+Result<Bytes> policy_read_callback(const game_identity::AttachedGame& session,
+                                   std::uint64_t address, std::uint64_t length) {
   return process::read_memory(session.process, address, length);
 }
 
-Result<Bytes> read_bounded(const process::AttachedGame& session, const PolicyReader& reader,
+Result<Bytes> read_bounded(const game_identity::AttachedGame& session, const PolicyReader& reader,
                            std::uint64_t address, std::uint64_t length) {
   if (length == 0 || length > kMaxPolicyRead) return fail("Policy reads must be bounded");
   if (!in_user_space(address, length)) return fail(kInvalidRange);
@@ -61,7 +62,7 @@ Result<Bytes> read_bounded(const process::AttachedGame& session, const PolicyRea
   return bytes;
 }
 
-Result<Bytes> read_witness(const process::AttachedGame& session, const PolicyReader& reader,
+Result<Bytes> read_witness(const game_identity::AttachedGame& session, const PolicyReader& reader,
                            std::vector<PolicyWitness>& witnesses, std::uint64_t address,
                            std::uint64_t length, std::string_view label) {
   auto bytes = read_bounded(session, reader, address, length);
@@ -87,7 +88,7 @@ Result<void> add_guard_field(std::vector<PolicyWitness>& witnesses, std::uint64_
   return {};
 }
 
-Result<IdentityArray> read_identity_array(const process::AttachedGame& session,
+Result<IdentityArray> read_identity_array(const game_identity::AttachedGame& session,
                                           const PolicyReader& reader,
                                           std::vector<PolicyWitness>& witnesses,
                                           std::uint64_t module_base, std::uint64_t data_rva,

@@ -16,8 +16,8 @@
 #include "core/bytes.hpp"
 #include "core/result.hpp"
 #include "fields/schema.hpp"
-#include "process/attached_game.hpp"
-#include "process/builds.hpp"
+#include "game_identity/attached_game.hpp"
+#include "game_identity/builds.hpp"
 #include "process/readers.hpp"
 
 namespace velquor::club_policy {
@@ -48,7 +48,7 @@ inline constexpr PolicyDefinition kFm27SteamPolicy{
 
 // The address map the trial requires, written out here rather than taken from the recorded row so
 // that no change to the recorded table can widen what the trial writes to.
-inline constexpr process::ModuleAddresses kFm27SteamPolicyAddresses{
+inline constexpr game_identity::ModuleAddresses kFm27SteamPolicyAddresses{
     .rva_humans_data = 0x57037D0,
     .rva_humans_end = 0x57037D8,
     .rva_staff_data = 0x5703818,
@@ -87,22 +87,22 @@ bool in_user_space(std::uint64_t address, std::uint64_t length);
 
 // The definition when the session runs the supported build (the FM27_STEAM row itself, on Steam,
 // with exactly its map) and its module file, hashed at this call, has the trial's fingerprint.
-Result<PolicyDefinition> policy_support_gate(const process::AttachedGame& session);
+Result<PolicyDefinition> policy_support_gate(const game_identity::AttachedGame& session);
 
 // How the trial reads game memory; a parameter so that tests can serve short reads.
-using PolicyReader = std::function<Result<Bytes>(const process::AttachedGame& session,
+using PolicyReader = std::function<Result<Bytes>(const game_identity::AttachedGame& session,
                                                  std::uint64_t address, std::uint64_t length)>;
 
 // read_memory through the session's process handle.
-Result<Bytes> policy_read_callback(const process::AttachedGame& session, std::uint64_t address,
-                                   std::uint64_t length);
+Result<Bytes> policy_read_callback(const game_identity::AttachedGame& session,
+                                   std::uint64_t address, std::uint64_t length);
 
 // 1..4096 bytes of a user-space range, all of them or a text.
-Result<Bytes> read_bounded(const process::AttachedGame& session, const PolicyReader& reader,
+Result<Bytes> read_bounded(const game_identity::AttachedGame& session, const PolicyReader& reader,
                            std::uint64_t address, std::uint64_t length);
 
 // read_bounded, kept as a witness on success.
-Result<Bytes> read_witness(const process::AttachedGame& session, const PolicyReader& reader,
+Result<Bytes> read_witness(const game_identity::AttachedGame& session, const PolicyReader& reader,
                            std::vector<PolicyWitness>& witnesses, std::uint64_t address,
                            std::uint64_t length, std::string_view label);
 
@@ -118,7 +118,7 @@ struct IdentityArray {
 };
 
 // The begin and end words of one of the game's pointer arrays, both kept as witnesses.
-Result<IdentityArray> read_identity_array(const process::AttachedGame& session,
+Result<IdentityArray> read_identity_array(const game_identity::AttachedGame& session,
                                           const PolicyReader& reader,
                                           std::vector<PolicyWitness>& witnesses,
                                           std::uint64_t module_base, std::uint64_t data_rva,

@@ -82,7 +82,7 @@ struct HistoryGroup {
 struct HistoryItem {
   std::string title;
   std::optional<std::uint32_t> uid;
-  process::GameBuild build;
+  game_identity::GameBuild build;
   person::EntityRef entity;
   EditTargetKind kind = EditTargetKind::Player;
   std::string label;

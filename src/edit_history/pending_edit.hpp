@@ -12,7 +12,7 @@
 
 #include "core/bytes.hpp"
 #include "person/entity_ref.hpp"
-#include "process/builds.hpp"
+#include "game_identity/builds.hpp"
 #include "write_tracker/memory_write.hpp"
 
 namespace velquor::edit_history {
@@ -75,7 +75,7 @@ std::string_view edit_target_kind_label(EditTargetKind kind);
 struct EditBatch {
   std::string title;
   std::optional<std::uint32_t> uid;  // p_uid, s_id or c_uid
-  process::GameBuild build;          // the build the record was read under
+  game_identity::GameBuild build;          // the build the record was read under
   person::EntityRef entity;
   EditTargetKind kind = EditTargetKind::Player;
 };

@@ -11,9 +11,11 @@ bool is_contract_field(const FieldDef& def) {
   return def.location == FieldLocation::Relation && def.relation == "contract";
 }
 
-// The image a field's bytes lie in, or none when the profile does not have it.
+// The image a field's bytes lie in, or none when the profile does not have it. A role rating's
+// offset indexes the separate role-rating record, never the record image, so no image holds it.
 std::optional<ByteView> source_image(const RecordImages& profile, ByteView image,
                                      const FieldDef& def) {
+  if (def.kind == ValueKind::RoleRating) return std::nullopt;
   if (def.location == FieldLocation::Own) return image;
   if (is_contract_field(def) && profile.contract) return *profile.contract;
   return std::nullopt;

@@ -21,7 +21,8 @@ struct RecordImages {
 };
 
 // 16 or 32 bits at the field's offset, whatever its kind: from `image` for an Own field, from the
-// profile's contract image for a field of the "contract" relation.
+// profile's contract image for a field of the "contract" relation. A role rating lies outside
+// the record, so it gives none.
 std::optional<std::uint16_t> read_u16_field(const RecordImages& profile, ByteView image,
                                             const FieldDef& def);
 std::optional<std::uint32_t> read_u32_field(const RecordImages& profile, ByteView image,

@@ -34,7 +34,7 @@ std::optional<std::array<std::uint64_t, 3>> slot_offsets(const fields::ReleaseSc
 }
 
 // The array's pointers in one read; none when it cannot be read.
-std::optional<Bytes> read_array(const process::AttachedGame& game, EntityArray array) {
+std::optional<Bytes> read_array(const game_identity::AttachedGame& game, EntityArray array) {
   if (array.count >= kMaxArrayCount) return std::nullopt;
   if (array.count == 0) return Bytes{};
   auto bytes = process::read_memory(game.process, array.begin, array.count * 8);
@@ -45,7 +45,7 @@ std::optional<Bytes> read_array(const process::AttachedGame& game, EntityArray a
 // Adds one to the record each slot of the person at `person` points to; `shift` gives the place
 // of a plain-layout offset in this person's object.
 template <class Shift>
-void count_slots(const process::AttachedGame& game, std::uint64_t person,
+void count_slots(const game_identity::AttachedGame& game, std::uint64_t person,
                  const std::array<std::uint64_t, 3>& offsets, Shift&& shift, NameCounts& counts) {
   for (const std::uint64_t offset : offsets) {
     const auto slot = checked_add(person, shift(offset));
@@ -66,7 +66,7 @@ bool name_entry_before(const NameEntry& a, const NameEntry& b) {
   return a.record < b.record;
 }
 
-std::optional<std::vector<NameEntry>> load_existing_names(const process::AttachedGame& game,
+std::optional<std::vector<NameEntry>> load_existing_names(const game_identity::AttachedGame& game,
                                                           EntityArray humans, EntityArray staff) {
   const fields::ReleaseSchema* schema = schema_of(game);
   if (schema == nullptr || schema->staff_details == nullptr) return std::nullopt;

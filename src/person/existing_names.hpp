@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "process/attached_game.hpp"
+#include "game_identity/attached_game.hpp"
 
 namespace velquor::person {
 
@@ -54,7 +54,7 @@ struct EntityArray {
 // sorted by text (bytewise), then by use (most first), then by address. Nothing when the release
 // has no name-record layout, a name key is not mapped, or either array cannot be read; unreadable
 // persons, pointers and texts are skipped.
-std::optional<std::vector<NameEntry>> load_existing_names(const process::AttachedGame& game,
+std::optional<std::vector<NameEntry>> load_existing_names(const game_identity::AttachedGame& game,
                                                           EntityArray humans, EntityArray staff);
 
 // The order of the list: a total order, whatever order the records were found in.

@@ -26,7 +26,8 @@ std::optional<std::string> utf8_text(ByteView bytes) {
 }
 
 // A 64-bit word at `address`, only when all 8 bytes lie in the plausible range.
-std::optional<std::uint64_t> read_word(const process::AttachedGame& game, std::uint64_t address) {
+std::optional<std::uint64_t> read_word(const game_identity::AttachedGame& game,
+                                       std::uint64_t address) {
   if (!is_plausible_span(address, 8)) return std::nullopt;
   auto value = process::read_u64(game, address);
   if (!value) return std::nullopt;
@@ -49,27 +50,27 @@ std::optional<std::uint64_t> checked_add(std::uint64_t a, std::uint64_t b) {
   return a + b;
 }
 
-const fields::ReleaseSchema* schema_of(const process::AttachedGame& game) {
+const fields::ReleaseSchema* schema_of(const game_identity::AttachedGame& game) {
   if (game.build.recorded == nullptr) return nullptr;
   return game.build.recorded->schema;
 }
 
-std::optional<Bytes> read_exact_bytes(const process::AttachedGame& game, std::uint64_t address,
-                                      std::uint64_t length) {
+std::optional<Bytes> read_exact_bytes(const game_identity::AttachedGame& game,
+                                      std::uint64_t address, std::uint64_t length) {
   auto bytes = process::read_memory(game.process, address, length);
   if (!bytes || bytes->size() != length) return std::nullopt;
   return std::move(*bytes);
 }
 
-ExactRead exact_reader(const process::AttachedGame& game) {
+ExactRead exact_reader(const game_identity::AttachedGame& game) {
   return [&game](std::uint64_t address, std::uint64_t length) {
     return read_exact_bytes(game, address, length);
   };
 }
 
-std::optional<VectorBytes> read_game_vector(const process::AttachedGame& game, std::uint64_t base,
-                                            std::uint64_t offset, std::uint64_t element_size,
-                                            std::uint64_t max_count) {
+std::optional<VectorBytes> read_game_vector(const game_identity::AttachedGame& game,
+                                            std::uint64_t base, std::uint64_t offset,
+                                            std::uint64_t element_size, std::uint64_t max_count) {
   if (!is_plausible_address(base)) return std::nullopt;
   const auto at = checked_add(base, offset);
   if (!at || !is_plausible_span(*at, kVectorBytes)) return std::nullopt;
@@ -101,7 +102,7 @@ std::optional<VectorBytes> read_game_vector(const process::AttachedGame& game, s
   return VectorBytes{begin, std::move(*bytes)};
 }
 
-std::optional<std::vector<std::uint64_t>> read_pointer_list(const process::AttachedGame& game,
+std::optional<std::vector<std::uint64_t>> read_pointer_list(const game_identity::AttachedGame& game,
                                                             std::uint64_t address,
                                                             std::uint64_t stride) {
   if (stride == 0 || !is_plausible_span(address, kPointerListBytes)) return std::nullopt;
@@ -122,8 +123,8 @@ std::optional<std::vector<std::uint64_t>> read_pointer_list(const process::Attac
   return out;
 }
 
-std::optional<std::string> read_pointed_text(const process::AttachedGame& game, std::uint64_t base,
-                                             std::uint64_t offset) {
+std::optional<std::string> read_pointed_text(const game_identity::AttachedGame& game,
+                                             std::uint64_t base, std::uint64_t offset) {
   if (!is_plausible_address(base)) return std::nullopt;
   const auto slot = checked_add(base, offset);
   if (!slot) return std::nullopt;
@@ -155,7 +156,7 @@ std::optional<std::string> read_pointed_text_exact(const ExactRead& read, std::u
   return utf8_text(*text);
 }
 
-std::optional<std::string> read_name_record_text(const process::AttachedGame& game,
+std::optional<std::string> read_name_record_text(const game_identity::AttachedGame& game,
                                                  std::uint64_t name_record) {
   const auto string = read_word(game, name_record);
   if (!string || !is_plausible_span(*string, kNameRecordBlock)) return std::nullopt;
@@ -166,7 +167,7 @@ std::optional<std::string> read_name_record_text(const process::AttachedGame& ga
   return utf8_text(ByteView(block).subspan(4, length));
 }
 
-std::uint64_t player_coach_extra(const process::AttachedGame& game, std::uint64_t object) {
+std::uint64_t player_coach_extra(const game_identity::AttachedGame& game, std::uint64_t object) {
   const fields::ReleaseSchema* schema = schema_of(game);
   const std::uint64_t rva = game.build.addresses.player_coach_vtable_rva;
   if (schema == nullptr || rva == 0) return 0;
@@ -182,15 +183,14 @@ std::uint64_t translate_player_offset(const fields::ReleaseSchema& schema, std::
   return offset < schema.player_coach_insert_offset ? offset : offset + extra;
 }
 
-fields::OffsetMapping player_offset_mapping(const fields::ReleaseSchema& schema,
-                                            std::uint64_t extra) {
-  if (extra == 0) return fields::identity_offset;
+OffsetMapping player_offset_mapping(const fields::ReleaseSchema& schema, std::uint64_t extra) {
+  if (extra == 0) return identity_offset;
   return [&schema, extra](std::uint64_t offset) {
     return translate_player_offset(schema, offset, extra);
   };
 }
 
-std::uint64_t human_manager_block(const process::AttachedGame& game, std::uint64_t object) {
+std::uint64_t human_manager_block(const game_identity::AttachedGame& game, std::uint64_t object) {
   const fields::ReleaseSchema* schema = schema_of(game);
   const std::uint64_t rva = game.build.addresses.human_manager_vtable_rva;
   if (schema == nullptr || rva == 0) return 0;
@@ -201,7 +201,7 @@ std::uint64_t human_manager_block(const process::AttachedGame& game, std::uint64
   return schema->human_manager_block_size;
 }
 
-Result<Bytes> read_staff_image(const process::AttachedGame& game, std::uint64_t address,
+Result<Bytes> read_staff_image(const game_identity::AttachedGame& game, std::uint64_t address,
                                std::uint64_t block) {
   const fields::ReleaseSchema* schema = schema_of(game);
   if (schema == nullptr) return fail("no release schema");

@@ -15,9 +15,9 @@
 
 #include "core/bytes.hpp"
 #include "core/result.hpp"
-#include "fields/live_access.hpp"
+#include "person/live_access.hpp"
 #include "fields/schema.hpp"
-#include "process/attached_game.hpp"
+#include "game_identity/attached_game.hpp"
 
 namespace velquor::person {
 
@@ -45,10 +45,10 @@ std::optional<std::uint64_t> checked_add(std::uint64_t a, std::uint64_t b);
 using ExactRead = std::function<std::optional<Bytes>(std::uint64_t address, std::uint64_t length)>;
 
 // One read_memory of exactly `length` bytes; nothing on any error.
-std::optional<Bytes> read_exact_bytes(const process::AttachedGame& game, std::uint64_t address,
-                                      std::uint64_t length);
+std::optional<Bytes> read_exact_bytes(const game_identity::AttachedGame& game,
+                                      std::uint64_t address, std::uint64_t length);
 // read_exact_bytes on `game` as a callback; the game must outlive it.
-ExactRead exact_reader(const process::AttachedGame& game);
+ExactRead exact_reader(const game_identity::AttachedGame& game);
 
 // A game vector's first element address and the bytes of all its elements, fetched in one read.
 // An empty vector of begin = end = 0 has begin 0.
@@ -69,19 +69,19 @@ struct VectorBytes {
 };
 
 // The 24-byte game vector (begin, end, capacity end) stored at base + offset.
-std::optional<VectorBytes> read_game_vector(const process::AttachedGame& game, std::uint64_t base,
-                                            std::uint64_t offset, std::uint64_t element_size,
-                                            std::uint64_t max_count);
+std::optional<VectorBytes> read_game_vector(const game_identity::AttachedGame& game,
+                                            std::uint64_t base, std::uint64_t offset,
+                                            std::uint64_t element_size, std::uint64_t max_count);
 
 // The 16-byte pointer list (begin, end) at `address`: the element addresses begin + i x stride
 // (not their contents), at most 64 of them. `stride` must not be 0.
-std::optional<std::vector<std::uint64_t>> read_pointer_list(const process::AttachedGame& game,
+std::optional<std::vector<std::uint64_t>> read_pointer_list(const game_identity::AttachedGame& game,
                                                             std::uint64_t address,
                                                             std::uint64_t stride);
 
 // The game string pointed to by the 64-bit word at base + offset (length 1..256).
-std::optional<std::string> read_pointed_text(const process::AttachedGame& game, std::uint64_t base,
-                                             std::uint64_t offset);
+std::optional<std::string> read_pointed_text(const game_identity::AttachedGame& game,
+                                             std::uint64_t base, std::uint64_t offset);
 
 // The same text with exact reads only: 8 bytes of pointer, 4 of length, then exactly the text.
 std::optional<std::string> read_pointed_text_exact(const ExactRead& read, std::uint64_t object,
@@ -89,28 +89,27 @@ std::optional<std::string> read_pointed_text_exact(const ExactRead& read, std::u
 
 // The text of a name record (its first word points to a game string), at most 64 bytes, fetched
 // with one 68-byte read.
-std::optional<std::string> read_name_record_text(const process::AttachedGame& game,
+std::optional<std::string> read_name_record_text(const game_identity::AttachedGame& game,
                                                  std::uint64_t name_record);
 
 // The size of the extra block of a player-coach object, or 0 for any other object (also when the
 // build knows no such class or the first word cannot be read).
-std::uint64_t player_coach_extra(const process::AttachedGame& game, std::uint64_t object);
+std::uint64_t player_coach_extra(const game_identity::AttachedGame& game, std::uint64_t object);
 
 // A plain player-record offset in the game object: moved by `extra` from the schema's player-coach
 // insert offset on.
 std::uint64_t translate_player_offset(const fields::ReleaseSchema& schema, std::uint64_t offset,
                                       std::uint64_t extra);
 // translate_player_offset as the offset mapping of the chain readers.
-fields::OffsetMapping player_offset_mapping(const fields::ReleaseSchema& schema,
-                                            std::uint64_t extra);
+OffsetMapping player_offset_mapping(const fields::ReleaseSchema& schema, std::uint64_t extra);
 
 // The schema's human-manager block size when the object is of the human-manager class, else 0.
-std::uint64_t human_manager_block(const process::AttachedGame& game, std::uint64_t object);
+std::uint64_t human_manager_block(const game_identity::AttachedGame& game, std::uint64_t object);
 
 // The staff record at `address` in its plain layout: the schema's staff record size plus `block`
 // read in one read, each moved field copied back from offset + block, in the schema's order, and
 // the bytes cut to the record size. A failed read gives read_memory's text.
-Result<Bytes> read_staff_image(const process::AttachedGame& game, std::uint64_t address,
+Result<Bytes> read_staff_image(const game_identity::AttachedGame& game, std::uint64_t address,
                                std::uint64_t block);
 
 // Decodes a list all or nothing: `decode(i, out)` decodes element i into `out` (or skips it by
@@ -127,6 +126,6 @@ std::optional<std::vector<T>> decode_all(std::size_t count, Decode&& decode) {
 }
 
 // The schema of the attached game's build; none when the build has no recorded build.
-const fields::ReleaseSchema* schema_of(const process::AttachedGame& game);
+const fields::ReleaseSchema* schema_of(const game_identity::AttachedGame& game);
 
 }  // namespace velquor::person

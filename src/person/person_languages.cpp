@@ -16,15 +16,15 @@ struct Skill {
   std::uint32_t level = 0;
 };
 
-std::optional<std::uint64_t> word_at(const process::AttachedGame& game,
-                                            std::uint64_t address) {
+std::optional<std::uint64_t> word_at(const game_identity::AttachedGame& game,
+                                     std::uint64_t address) {
   const auto value = process::read_u64(game, address);
   if (!value) return std::nullopt;
   return *value;
 }
 
 // The native language: the first language of the person's nation. Any failure leaves it absent.
-std::optional<std::string> native_language(const process::AttachedGame& game,
+std::optional<std::string> native_language(const game_identity::AttachedGame& game,
                                            const fields::StaffDetailsLayout& layout,
                                            std::uint64_t person) {
   const auto slot = checked_add(person, layout.nation_offset);
@@ -51,8 +51,8 @@ const fields::CodeLabel* level_label(const fields::StaffDetailsLayout& layout,
 
 }  // namespace
 
-std::optional<std::vector<LanguageEntry>> read_person_languages(const process::AttachedGame& game,
-                                                                std::uint64_t person) {
+std::optional<std::vector<LanguageEntry>> read_person_languages(
+    const game_identity::AttachedGame& game, std::uint64_t person) {
   const fields::ReleaseSchema* schema = schema_of(game);
   if (schema == nullptr || schema->staff_details == nullptr) return std::nullopt;
   const fields::StaffDetailsLayout& layout = *schema->staff_details;
@@ -85,10 +85,13 @@ std::optional<std::vector<LanguageEntry>> read_person_languages(const process::A
 
   std::vector<LanguageEntry> out;
   out.reserve(skills->size() + 1);
-  const bool native_listed =
-      native && std::any_of(skills->begin(), skills->end(),
-                            [&](const Skill& s) { return s.name == *native; });
-  if (native && !native_listed && !layout.language_levels.empty()) {
+  // The native language stands first unless the person's own list shows it with a label; listed
+  // below every level's code it would otherwise vanish altogether.
+  const bool native_labelled =
+      native && std::any_of(skills->begin(), skills->end(), [&](const Skill& s) {
+        return s.name == *native && level_label(layout, s.level) != nullptr;
+      });
+  if (native && !native_labelled && !layout.language_levels.empty()) {
     out.push_back(LanguageEntry{*native, std::string(layout.language_levels.back().label)});
   }
   for (Skill& skill : *skills) {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "process/attached_game.hpp"
+#include "game_identity/attached_game.hpp"
 
 namespace velquor::person {
 
@@ -21,7 +21,7 @@ struct LanguageEntry {
 // The native language first ("Fluent"), then the skills by level, highest first. Nothing when the
 // release has no such layout, the address is not plausible, or any of the person's own skills
 // cannot be read; an unreadable nation only drops the native language.
-std::optional<std::vector<LanguageEntry>> read_person_languages(const process::AttachedGame& game,
-                                                                std::uint64_t person);
+std::optional<std::vector<LanguageEntry>> read_person_languages(
+    const game_identity::AttachedGame& game, std::uint64_t person);
 
 }  // namespace velquor::person

@@ -8,7 +8,7 @@
 
 #include "core/text.hpp"
 #include "fields/details_layouts.hpp"
-#include "fields/live_access.hpp"
+#include "person/live_access.hpp"
 #include "person/display_name.hpp"
 #include "person/game_structures.hpp"
 #include "person/person_languages.hpp"
@@ -23,11 +23,10 @@ using person::is_plausible_address;
 using person::is_plausible_span;
 using person::kPlausibleMax;
 
-// The date word of the game as the profile keeps it: any year 1900..2200, day 1..366.
+// Every date word of a player is judged by the one calendar rule of game dates (day 366 only in
+// a leap year).
 bool plausible_date(std::uint32_t raw) {
-  const fields::GameDate date = fields::decode_game_date(raw);
-  return date.year >= 1900 && date.year <= 2200 && date.day_of_year >= 1 &&
-         date.day_of_year <= 366;
+  return fields::is_valid_game_date(fields::decode_game_date(raw));
 }
 
 // A field of `width` bytes at `offset` lies inside `bytes`.
@@ -56,8 +55,8 @@ std::uint64_t image_pointer(const fields::ReleaseSchema& schema, ByteView image,
 }
 
 // The 64-bit word at record + the translated offset, when its 8 bytes lie in user space.
-std::optional<std::uint64_t> holder_word(const process::AttachedGame& game, std::uint64_t record,
-                                         std::uint64_t offset) {
+std::optional<std::uint64_t> holder_word(const game_identity::AttachedGame& game,
+                                         std::uint64_t record, std::uint64_t offset) {
   const auto slot = checked_add(record, offset);
   if (!slot || !is_plausible_span(*slot, 8)) return std::nullopt;
   const auto value = process::read_u64(game, *slot);
@@ -72,7 +71,7 @@ struct Lists {
   DetailList<ContractBonusEntry> bonuses;
 };
 
-std::optional<std::vector<InjuryEntry>> read_injuries(const process::AttachedGame& game,
+std::optional<std::vector<InjuryEntry>> read_injuries(const game_identity::AttachedGame& game,
                                                       const fields::PlayerDetailsLayout& layout,
                                                       std::uint64_t holder) {
   const auto vector = person::read_game_vector(game, holder, layout.injuries_offset, 8, 16);
@@ -111,7 +110,7 @@ std::optional<std::vector<InjuryEntry>> read_injuries(const process::AttachedGam
       });
 }
 
-std::optional<std::vector<AbsenceEntry>> read_absences(const process::AttachedGame& game,
+std::optional<std::vector<AbsenceEntry>> read_absences(const game_identity::AttachedGame& game,
                                                        const fields::PlayerDetailsLayout& layout,
                                                        std::uint64_t holder) {
   const auto vector = person::read_game_vector(game, holder, layout.absences_offset, 8, 16);
@@ -138,7 +137,7 @@ std::optional<std::vector<AbsenceEntry>> read_absences(const process::AttachedGa
       });
 }
 
-std::optional<std::vector<RelationEntry>> read_relations(const process::AttachedGame& game,
+std::optional<std::vector<RelationEntry>> read_relations(const game_identity::AttachedGame& game,
                                                          const fields::PlayerDetailsLayout& layout,
                                                          std::uint64_t holder) {
   const std::uint64_t size = layout.relation_size;
@@ -180,7 +179,7 @@ std::optional<std::vector<RelationEntry>> read_relations(const process::Attached
 }
 
 std::optional<std::vector<ContractBonusEntry>> read_bonuses(
-    const process::AttachedGame& game, const fields::PlayerDetailsLayout& layout,
+    const game_identity::AttachedGame& game, const fields::PlayerDetailsLayout& layout,
     std::uint64_t contract) {
   const std::uint64_t size = layout.bonus_size;
   const auto vector = person::read_game_vector(game, contract, layout.bonuses_offset, size, 32);
@@ -203,9 +202,9 @@ std::optional<std::vector<ContractBonusEntry>> read_bonuses(
       });
 }
 
-Lists read_detail_lists(const process::AttachedGame& game, const fields::ReleaseSchema& schema,
-                        std::uint64_t record, std::uint64_t extra,
-                        std::optional<std::uint64_t> contract) {
+Lists read_detail_lists(const game_identity::AttachedGame& game,
+                        const fields::ReleaseSchema& schema, std::uint64_t record,
+                        std::uint64_t extra, std::optional<std::uint64_t> contract) {
   Lists lists;
   if (schema.player_details == nullptr) return lists;  // all four NotMapped
   const fields::PlayerDetailsLayout& layout = *schema.player_details;
@@ -239,7 +238,7 @@ Lists read_detail_lists(const process::AttachedGame& game, const fields::Release
   return lists;
 }
 
-ProfileDate read_profile_date(const process::AttachedGame& game) {
+ProfileDate read_profile_date(const game_identity::AttachedGame& game) {
   const std::uint64_t rva = game.build.addresses.rva_current_date;
   if (rva == 0) return {};
   const auto address = checked_add(game.module_base, rva);
@@ -252,7 +251,8 @@ ProfileDate read_profile_date(const process::AttachedGame& game) {
 
 }  // namespace
 
-std::optional<std::string> read_player_names(const process::AttachedGame& game, ByteView image) {
+std::optional<std::string> read_player_names(const game_identity::AttachedGame& game,
+                                             ByteView image) {
   const fields::ReleaseSchema* schema = person::schema_of(game);
   if (schema == nullptr) return std::nullopt;
   auto name_text = [&](std::string_view key) {
@@ -284,7 +284,7 @@ std::optional<std::string> read_player_names(const process::AttachedGame& game, 
   return std::nullopt;
 }
 
-Result<PlayerRecordImage> read_player_record(const process::AttachedGame& game,
+Result<PlayerRecordImage> read_player_record(const game_identity::AttachedGame& game,
                                              std::uint64_t address) {
   const fields::ReleaseSchema* schema = person::schema_of(game);
   if (schema == nullptr) return fail("unreadable player record");
@@ -308,7 +308,7 @@ Result<PlayerRecordImage> read_player_record(const process::AttachedGame& game,
   return PlayerRecordImage{std::move(*bytes), extra};
 }
 
-Result<PlayerProfile> load_player_profile(const process::AttachedGame& game,
+Result<PlayerProfile> load_player_profile(const game_identity::AttachedGame& game,
                                           std::uint64_t address, std::uint64_t index) {
   if (!is_plausible_address(address)) {
     return fail(fmt::format("invalid player pointer: 0x{:X}", address));
@@ -317,7 +317,7 @@ Result<PlayerProfile> load_player_profile(const process::AttachedGame& game,
   if (!record) return fail(std::move(record.error()));
   const fields::ReleaseSchema& schema = *person::schema_of(game);
   const std::uint64_t extra = record->player_coach_extra;
-  const fields::OffsetMapping mapping = person::player_offset_mapping(schema, extra);
+  const person::OffsetMapping mapping = person::player_offset_mapping(schema, extra);
 
   PlayerProfile profile;
   profile.address = address;
@@ -327,7 +327,7 @@ Result<PlayerProfile> load_player_profile(const process::AttachedGame& game,
   profile.name = read_player_names(game, record->image);
 
   profile.contract_address =
-      fields::resolve_field_address(game, address, "contract", schema.player_relations, mapping);
+      person::resolve_field_address(game, address, "contract", schema.player_relations, mapping);
   if (profile.contract_address) {
     const auto relation = std::find_if(schema.player_relations.begin(),
                                        schema.player_relations.end(),
@@ -340,13 +340,13 @@ Result<PlayerProfile> load_player_profile(const process::AttachedGame& game,
   }
 
   profile.club_name =
-      fields::read_text_by_key(game, address, "p_current_club", schema.player_relations, mapping);
+      person::read_text_by_key(game, address, "p_current_club", schema.player_relations, mapping);
   profile.club_address =
-      fields::resolve_field_address(game, address, "club", schema.player_relations, mapping);
+      person::resolve_field_address(game, address, "club", schema.player_relations, mapping);
   profile.nationality =
-      fields::read_text_by_key(game, address, "p_nationality", schema.player_relations, mapping);
+      person::read_text_by_key(game, address, "p_nationality", schema.player_relations, mapping);
   profile.birthplace =
-      fields::read_text_by_key(game, address, "p_birthplace", schema.player_relations, mapping);
+      person::read_text_by_key(game, address, "p_birthplace", schema.player_relations, mapping);
 
   if (schema.staff_details != nullptr) {
     const auto person_part = checked_add(address, schema.player_coach_insert_offset + extra);

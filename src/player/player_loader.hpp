@@ -11,7 +11,7 @@
 #include "core/bytes.hpp"
 #include "core/result.hpp"
 #include "player/player_profile.hpp"
-#include "process/attached_game.hpp"
+#include "game_identity/attached_game.hpp"
 
 namespace velquor::player {
 
@@ -24,15 +24,15 @@ struct PlayerRecordImage {
 
 // Errors: "invalid player pointer: 0x{:X}", "player size overflow", "unreadable player record",
 // "invalid player person range".
-Result<PlayerProfile> load_player_profile(const process::AttachedGame& game,
+Result<PlayerProfile> load_player_profile(const game_identity::AttachedGame& game,
                                           std::uint64_t address, std::uint64_t index);
 
-Result<PlayerRecordImage> read_player_record(const process::AttachedGame& game,
+Result<PlayerRecordImage> read_player_record(const game_identity::AttachedGame& game,
                                              std::uint64_t address);
 
 // The display name from the name fields of a plain-layout image: the common name, else first and
 // last name, else the short form of the full-name strings.
-std::optional<std::string> read_player_names(const process::AttachedGame& game, ByteView image);
-
+std::optional<std::string> read_player_names(const game_identity::AttachedGame& game,
+                                             ByteView image);
 
 }  // namespace velquor::player

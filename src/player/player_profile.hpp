@@ -15,7 +15,7 @@
 #include "fields/schema.hpp"
 #include "person/game_structures.hpp"
 #include "person/person_languages.hpp"
-#include "process/builds.hpp"
+#include "game_identity/builds.hpp"
 
 namespace velquor::player {
 
@@ -101,7 +101,7 @@ struct PlayerProfile {
   std::uint64_t address = 0;             // the write base of own fields
   std::uint64_t index = 0;               // slot in the humans array
   std::uint64_t player_coach_extra = 0;  // 0 for a plain player
-  process::GameBuild build;
+  game_identity::GameBuild build;
   Bytes record;  // plain layout, the schema's player record size
   std::optional<std::string> name;
   std::optional<std::uint64_t> contract_address;

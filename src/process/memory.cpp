@@ -54,7 +54,9 @@ Result<GameModule> find_module(ProcessApi& api, std::uint32_t pid, std::string_v
   const std::string wanted = to_lower_utf8(name);
   for (const ModuleEntry& entry : *entries) {
     if (decoded_name(entry.name, kMaxModuleNameUnits) == wanted) {
-      return GameModule{utf16_to_utf8(entry.path, kMaxModulePathUnits), entry.base, entry.size};
+      // The path is taken whole: Windows' own 260-unit limit is in what its backend hands up,
+      // while a path under Wine or Proton on Linux can be longer.
+      return GameModule{utf16_to_utf8(entry.path), entry.base, entry.size, entry.file_replaced};
     }
   }
   return fail(fmt::format("{} not found in pid {}", name, pid));
@@ -81,6 +83,17 @@ Result<void> read_memory_into(const ProcessHandle& process, std::uint64_t addres
     return fail(short_read_text(address, *copied, out.size()));
   }
   return {};
+}
+
+Result<std::size_t> read_memory_prefix(const ProcessHandle& process, std::uint64_t address,
+                                       std::span<std::uint8_t> out) {
+  std::fill(out.begin(), out.end(), std::uint8_t{0});
+  if (!process.is_open()) return fail(read_error_text(address, closed_handle_error()));
+  auto copied = process.api().read(process.native(), address, out);
+  if (!copied) return fail(read_error_text(address, copied.error()));
+  const std::size_t count = std::min(*copied, out.size());
+  std::fill(out.begin() + static_cast<std::ptrdiff_t>(count), out.end(), std::uint8_t{0});
+  return count;
 }
 
 Result<Bytes> read_memory(const ProcessHandle& process, std::uint64_t address,

@@ -20,13 +20,16 @@ namespace velquor::process {
 // Platform names hold at most this many UTF-16 units.
 inline constexpr std::size_t kMaxExeNameUnits = 260;
 inline constexpr std::size_t kMaxModuleNameUnits = 256;
-inline constexpr std::size_t kMaxModulePathUnits = 260;
+inline constexpr std::size_t kMaxModulePathUnits = 260;  // Windows' own limit (MAX_PATH)
 
 // One module found in a process.
 struct GameModule {
   std::string path;  // the full path of the module's file, as it can be opened
   std::uint64_t base = 0;
   std::uint32_t size = 0;
+  // The file at `path` is no longer the one the game mapped: it was replaced or deleted on disk
+  // after the game started, so nothing read from it speaks for the running game.
+  bool file_replaced = false;
   std::uint64_t end() const { return base + size; }
   friend bool operator==(const GameModule&, const GameModule&) = default;
 };
@@ -48,6 +51,12 @@ Result<Bytes> read_memory(const ProcessHandle& process, std::uint64_t address,
 // failure `out` is all zeros.
 Result<void> read_memory_into(const ProcessHandle& process, std::uint64_t address,
                               std::span<std::uint8_t> out);
+
+// Up to `out.size()` bytes at `address`: the number copied (a read that runs into unreadable
+// memory comes back short on systems that allow it), or the failure when nothing could be read.
+// Bytes past the count are zero.
+Result<std::size_t> read_memory_prefix(const ProcessHandle& process, std::uint64_t address,
+                                       std::span<std::uint8_t> out);
 
 // Writes all bytes or fails. Nothing is read back.
 Result<void> write_memory(const ProcessHandle& process, std::uint64_t address, ByteView bytes);

@@ -135,7 +135,7 @@ class CachingProcessApi final : public ProcessApi {
   std::map<std::uint64_t, Extent> extents_;  // by start address
 };
 
-ScopedReadCache::ScopedReadCache(AttachedGame& game) : game_(game), own_(std::move(game.process)) {
+ScopedReadCache::ScopedReadCache(GameProcess& game) : game_(game), own_(std::move(game.process)) {
   if (!own_.is_open()) {
     game_.process = std::move(own_);
     return;

@@ -14,7 +14,7 @@
 #include <span>
 
 #include "core/bytes.hpp"
-#include "process/attached_game.hpp"
+#include "process/game_process.hpp"
 
 namespace velquor::process {
 
@@ -29,7 +29,7 @@ class CachingProcessApi;
 // put back when it ends. The game must outlive it and must not be moved meanwhile.
 class ScopedReadCache {
  public:
-  explicit ScopedReadCache(AttachedGame& game);
+  explicit ScopedReadCache(GameProcess& game);
   ScopedReadCache(const ScopedReadCache&) = delete;
   ScopedReadCache& operator=(const ScopedReadCache&) = delete;
   ~ScopedReadCache();
@@ -40,7 +40,7 @@ class ScopedReadCache {
   std::optional<ByteView> cached(std::uint64_t address, std::uint64_t length) const;
 
  private:
-  AttachedGame& game_;
+  GameProcess& game_;
   ProcessHandle own_;
   std::unique_ptr<CachingProcessApi> api_;
 };

@@ -13,11 +13,8 @@ namespace velquor::process {
 
 namespace {
 
-// The last address at which a 4-byte word still lies wholly below kPointerMax + 1.
-constexpr std::uint64_t kDateWordMax = 0x7FFFFFFFFFFB;
-
 template <class T>
-Result<T> read_word(const AttachedGame& game, std::uint64_t address) {
+Result<T> read_word(const GameProcess& game, std::uint64_t address) {
   std::array<std::uint8_t, sizeof(T)> bytes{};
   if (auto read = read_memory_into(game.process, address, bytes); !read) {
     return fail(std::move(read.error()));
@@ -27,23 +24,41 @@ Result<T> read_word(const AttachedGame& game, std::uint64_t address) {
 
 }  // namespace
 
-Result<std::string> read_game_string(const AttachedGame& game, std::uint64_t address) {
+Result<std::string> read_game_string(const ProcessHandle& process, std::uint64_t address) {
   if (address < kNamePointerMin || address > kNamePointerMax) return fail("invalid name pointer");
-  // One read whatever the length: fetching the length first would double the calls.
+  // One read of the whole block whatever the length: fetching the length first would double the
+  // calls. A string near the end of readable memory reads short; that is enough when the part
+  // read covers the length word and the text.
   std::array<std::uint8_t, kGameStringBlock> block{};
-  if (auto read = read_memory_into(game.process, address, block); !read) {
-    return fail(std::move(read.error()));
+  const auto got = read_memory_prefix(process, address, block);
+  std::size_t have = got ? *got : 0;
+  if (have < 4) {
+    // Windows fails a read that runs into unreadable memory whole: ask for the length alone.
+    if (auto word = read_memory_into(process, address, std::span(block).first(4)); !word) {
+      return fail(std::move(word.error()));
+    }
+    have = 4;
   }
   const auto length = load_le_unchecked<std::uint32_t>(block.data());
   if (length < 1 || length > kGameStringMaxLength) {
     return fail(fmt::format("bad name length: {}", length));
+  }
+  if (have < 4 + std::size_t{length}) {
+    if (auto exact = read_memory_into(process, address, std::span(block).first(4 + length));
+        !exact) {
+      return fail(std::move(exact.error()));
+    }
   }
   const std::string_view text(reinterpret_cast<const char*>(block.data() + 4), length);
   if (auto error = utf8_error(text)) return fail(fmt::format("name UTF-8 error: {}", *error));
   return std::string(text);
 }
 
-Result<PointerArray> read_pointer_array(const AttachedGame& game, std::uint64_t data_offset,
+Result<std::string> read_game_string(const GameProcess& game, std::uint64_t address) {
+  return read_game_string(game.process, address);
+}
+
+Result<PointerArray> read_pointer_array(const GameProcess& game, std::uint64_t data_offset,
                                         std::uint64_t end_offset) {
   auto begin = read_word<std::uint64_t>(game, game.module_base + data_offset);
   if (!begin) return fail(std::move(begin.error()));
@@ -59,25 +74,12 @@ Result<PointerArray> read_pointer_array(const AttachedGame& game, std::uint64_t 
   return PointerArray{*begin, *end, (*end - *begin) / 8};
 }
 
-Result<std::uint32_t> read_u32(const AttachedGame& game, std::uint64_t address) {
+Result<std::uint32_t> read_u32(const GameProcess& game, std::uint64_t address) {
   return read_word<std::uint32_t>(game, address);
 }
 
-Result<std::uint64_t> read_u64(const AttachedGame& game, std::uint64_t address) {
+Result<std::uint64_t> read_u64(const GameProcess& game, std::uint64_t address) {
   return read_word<std::uint64_t>(game, address);
-}
-
-std::optional<fields::GameDate> read_current_date(const AttachedGame& game) {
-  const std::uint64_t rva = game.build.addresses.rva_current_date;
-  if (rva == 0) return std::nullopt;
-  if (game.module_base > UINT64_MAX - rva) return std::nullopt;
-  const std::uint64_t address = game.module_base + rva;
-  if (address < kPointerMin || address > kDateWordMax) return std::nullopt;
-  const auto word = read_word<std::uint32_t>(game, address);
-  if (!word) return std::nullopt;
-  const fields::GameDate date = fields::decode_game_date(*word);
-  if (!fields::is_valid_game_date(date)) return std::nullopt;
-  return date;
 }
 
 }  // namespace velquor::process

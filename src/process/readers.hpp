@@ -3,12 +3,10 @@
 // attached game's process handle; read errors come back unchanged.
 
 #include <cstdint>
-#include <optional>
 #include <string>
 
 #include "core/result.hpp"
-#include "fields/game_date.hpp"
-#include "process/attached_game.hpp"
+#include "process/game_process.hpp"
 
 namespace velquor::process {
 
@@ -27,8 +25,18 @@ inline bool is_plausible_pointer(std::uint64_t value) {
   return value >= kPointerMin && value <= kPointerMax;
 }
 
-// A game string: a 32-bit byte length (1 to 256) and that many UTF-8 bytes.
-Result<std::string> read_game_string(const AttachedGame& game, std::uint64_t address);
+// Last address at which an 8-byte word still lies wholly below 0x7FFFFFFFFFFF.
+inline constexpr std::uint64_t kWordReadMax = 0x7FFFFFFFFFF7;
+
+inline bool is_word_read_start(std::uint64_t address) {
+  return address >= kPointerMin && address <= kWordReadMax;
+}
+
+// A game string: a 32-bit byte length (1 to 256) and that many UTF-8 bytes. One read of
+// kGameStringBlock bytes; a string whose block runs into unreadable memory still reads when its
+// own 4 + length bytes are readable.
+Result<std::string> read_game_string(const ProcessHandle& process, std::uint64_t address);
+Result<std::string> read_game_string(const GameProcess& game, std::uint64_t address);
 
 // A game vector of 8-byte elements, from its begin and end words at two module offsets.
 struct PointerArray {
@@ -38,15 +46,11 @@ struct PointerArray {
   friend bool operator==(const PointerArray&, const PointerArray&) = default;
 };
 
-Result<PointerArray> read_pointer_array(const AttachedGame& game, std::uint64_t data_offset,
+Result<PointerArray> read_pointer_array(const GameProcess& game, std::uint64_t data_offset,
                                         std::uint64_t end_offset);
 
 // Little-endian words at an absolute address; no range is checked.
-Result<std::uint32_t> read_u32(const AttachedGame& game, std::uint64_t address);
-Result<std::uint64_t> read_u64(const AttachedGame& game, std::uint64_t address);
-
-// The game's current date from `rva_current_date` of the build in use; none when the build has
-// no date word, the word cannot be read or holds no valid date.
-std::optional<fields::GameDate> read_current_date(const AttachedGame& game);
+Result<std::uint32_t> read_u32(const GameProcess& game, std::uint64_t address);
+Result<std::uint64_t> read_u64(const GameProcess& game, std::uint64_t address);
 
 }  // namespace velquor::process

@@ -3,7 +3,6 @@
 #include <limits>
 
 #include "process/memory.hpp"
-#include "process/module_arrays.hpp"
 #include "process/readers.hpp"
 
 namespace velquor::process {
@@ -30,7 +29,7 @@ bool element_value_ok(std::uint64_t value, std::uint64_t span) {
 
 }  // namespace
 
-BlockBatch read_block_batch(const AttachedGame& game, std::span<const std::uint64_t> addresses,
+BlockBatch read_block_batch(const GameProcess& game, std::span<const std::uint64_t> addresses,
                             std::uint64_t length) {
   BlockBatch batch;
   batch.length = length;
@@ -47,7 +46,7 @@ BlockBatch read_block_batch(const AttachedGame& game, std::span<const std::uint6
   return batch;
 }
 
-std::vector<std::optional<std::uint64_t>> read_u64_batch(const AttachedGame& game,
+std::vector<std::optional<std::uint64_t>> read_u64_batch(const GameProcess& game,
                                                          std::span<const std::uint64_t> addresses) {
   const BlockBatch batch = read_block_batch(game, addresses, 8);
   std::vector<std::optional<std::uint64_t>> words(addresses.size());
@@ -57,7 +56,7 @@ std::vector<std::optional<std::uint64_t>> read_u64_batch(const AttachedGame& gam
   return words;
 }
 
-std::vector<std::optional<std::uint64_t>> read_array_elements(const AttachedGame& game,
+std::vector<std::optional<std::uint64_t>> read_array_elements(const GameProcess& game,
                                                               std::span<const ElementRef> elements,
                                                               std::uint64_t span) {
   std::vector<std::size_t> owners;

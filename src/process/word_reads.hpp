@@ -9,12 +9,12 @@
 #include <vector>
 
 #include "core/bytes.hpp"
-#include "process/attached_game.hpp"
+#include "process/game_process.hpp"
 
 namespace velquor::process {
 
 // The 8-byte little-endian word at each address, or none where read_u64 would fail.
-std::vector<std::optional<std::uint64_t>> read_u64_batch(const AttachedGame& game,
+std::vector<std::optional<std::uint64_t>> read_u64_batch(const GameProcess& game,
                                                          std::span<const std::uint64_t> addresses);
 
 // One element of a pointer array.
@@ -25,7 +25,7 @@ struct ElementRef {
 
 // Each element as read_array_element (game, begin, index, span) gives it, or none where that
 // fails.
-std::vector<std::optional<std::uint64_t>> read_array_elements(const AttachedGame& game,
+std::vector<std::optional<std::uint64_t>> read_array_elements(const GameProcess& game,
                                                               std::span<const ElementRef> elements,
                                                               std::uint64_t span);
 
@@ -39,7 +39,7 @@ struct BlockBatch {
                                    static_cast<std::size_t>(length));
   }
 };
-BlockBatch read_block_batch(const AttachedGame& game, std::span<const std::uint64_t> addresses,
+BlockBatch read_block_batch(const GameProcess& game, std::span<const std::uint64_t> addresses,
                             std::uint64_t length);
 
 }  // namespace velquor::process

@@ -168,12 +168,41 @@ std::vector<std::optional<std::string>> read_game_strings(const process::Process
     batch.add(addresses[asked[k]], std::span(buffer).subspan(k * block, block));
   }
   batch.run(process);
+  // A block that runs into unreadable memory does not read whole. As the single reader does, such
+  // a string still counts when its length word and then exactly 4 + length bytes read: two more
+  // scatter rounds, only for those pieces.
+  std::vector<std::size_t> retry;
   for (std::size_t k = 0; k < asked.size(); ++k) {
-    if (!batch.ok(k)) continue;
+    if (!batch.ok(k)) retry.push_back(k);
+  }
+  const auto text_of = [&](std::size_t k) {
     const std::uint8_t* bytes = buffer.data() + k * block;
     const auto length = load_le_unchecked<std::uint32_t>(bytes);
-    if (length < 1 || length > process::kGameStringMaxLength) continue;
+    if (length < 1 || length > process::kGameStringMaxLength) return;
     texts[asked[k]] = utf8_text(bytes + 4, length);
+  };
+  for (std::size_t k = 0; k < asked.size(); ++k) {
+    if (batch.ok(k)) text_of(k);
+  }
+  if (retry.empty()) return texts;
+  ReadBatch words;
+  for (const std::size_t k : retry) {
+    words.add(addresses[asked[k]], std::span(buffer).subspan(k * block, 4));
+  }
+  words.run(process);
+  ReadBatch exact;
+  std::vector<std::size_t> exact_of;
+  for (std::size_t r = 0; r < retry.size(); ++r) {
+    if (!words.ok(r)) continue;
+    const std::size_t k = retry[r];
+    const auto length = load_le_unchecked<std::uint32_t>(buffer.data() + k * block);
+    if (length < 1 || length > process::kGameStringMaxLength) continue;
+    exact.add(addresses[asked[k]], std::span(buffer).subspan(k * block, 4 + std::size_t{length}));
+    exact_of.push_back(k);
+  }
+  exact.run(process);
+  for (std::size_t e = 0; e < exact_of.size(); ++e) {
+    if (exact.ok(e)) text_of(exact_of[e]);
   }
   return texts;
 }

@@ -9,7 +9,7 @@
 
 #include "fields/schema.hpp"
 #include "person/game_structures.hpp"
-#include "process/builds.hpp"
+#include "game_identity/builds.hpp"
 #include "process/readers.hpp"
 #include "search_lists/search_lists.hpp"
 #include "staff/staff_loader.hpp"
@@ -23,7 +23,7 @@ constexpr std::uint64_t kMaxReserveBytes = 1024;
 
 // The 64-bit word at base + offset, only where the address is computed without overflow and all
 // 8 bytes lie in user space.
-std::optional<std::uint64_t> walk_word(const process::AttachedGame& game, std::uint64_t base,
+std::optional<std::uint64_t> walk_word(const game_identity::AttachedGame& game, std::uint64_t base,
                                        std::uint64_t offset) {
   const auto at = person::checked_add(base, offset);
   if (!at || *at > person::kLastWordAddress) return std::nullopt;
@@ -32,15 +32,15 @@ std::optional<std::uint64_t> walk_word(const process::AttachedGame& game, std::u
   return *word;
 }
 
-bool is_recorded_fm27_steam(const process::GameBuild& build) {
-  const process::RecordedBuild* steam = process::recorded_build_named("FM27_STEAM");
+bool is_recorded_fm27_steam(const game_identity::GameBuild& build) {
+  const game_identity::RecordedBuild* steam = game_identity::recorded_build_named("FM27_STEAM");
   return steam != nullptr && build.recorded == steam && build.addresses == steam->addresses &&
-         build.store == process::Storefront::Steam;
+         build.store == game_identity::Storefront::Steam;
 }
 
 }  // namespace
 
-std::optional<ManagedClubs> build_managed_clubs(const process::AttachedGame& game,
+std::optional<ManagedClubs> build_managed_clubs(const game_identity::AttachedGame& game,
                                                 std::span<const ClubRow> clubs) {
   if (!is_recorded_fm27_steam(game.build)) return std::nullopt;
 

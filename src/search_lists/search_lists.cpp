@@ -13,7 +13,7 @@
 #include "fields/schema.hpp"
 #include "person/display_name.hpp"
 #include "person/game_structures.hpp"
-#include "process/builds.hpp"
+#include "game_identity/builds.hpp"
 #include "process/memory.hpp"
 #include "process/readers.hpp"
 #include "search_lists/batch_reads.hpp"
@@ -118,12 +118,16 @@ struct ImagePointer {
 
 // What every phase of the build shares.
 struct Build {
-  const process::AttachedGame& game;
+  const game_identity::AttachedGame& game;
   const fields::ReleaseSchema& schema;
   const ListFields& fields;
   const ProgressSink& progress;
+  std::stop_token stop;
   std::uint64_t total = 0;
   NameTexts names;
+
+  // Checked between chunks, so that a worker asked to stop is not held by a long build.
+  bool stopped() const { return stop.stop_requested(); }
 
   const process::ProcessHandle& process() const { return game.process; }
 
@@ -360,6 +364,7 @@ void add_players(Build& build, const ArraySnapshot& humans, std::vector<PlayerRo
   const ListFields& fields = build.fields;
   std::vector<PlayerRow> rows;
   for (std::uint64_t first = 0; first < humans.count; first += kChunk) {
+    if (build.stopped()) return;
     const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(kChunk, humans.count - first));
     const std::vector<std::uint64_t> elements = read_elements(build.process(), humans.begin, first, n);
     rows.clear();
@@ -516,6 +521,7 @@ void add_staff(Build& build, const ArraySnapshot& staff, std::uint64_t visited_b
   const ListFields& fields = build.fields;
   std::vector<StaffRow> rows;
   for (std::uint64_t first = 0; first < staff.count; first += kChunk) {
+    if (build.stopped()) return;
     const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(kChunk, staff.count - first));
     const std::vector<std::uint64_t> elements = read_elements(build.process(), staff.begin, first, n);
     rows.clear();
@@ -645,6 +651,7 @@ void add_clubs(Build& build, const ArraySnapshot& clubs, std::uint64_t visited_b
   std::vector<std::uint64_t> addresses;
   FieldReads reads;
   for (std::uint64_t first = 0; first < clubs.count; first += kChunk) {
+    if (build.stopped()) return;
     const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(kChunk, clubs.count - first));
     const std::vector<std::uint64_t> elements = read_elements(build.process(), clubs.begin, first, n);
     rows.clear();
@@ -698,9 +705,9 @@ void add_clubs(Build& build, const ArraySnapshot& clubs, std::uint64_t visited_b
 
 // --- Club links --------------------------------------------------------------------------------
 
-bool is_fm27_steam(const process::GameBuild& build) {
-  const process::RecordedBuild* steam = process::recorded_build_named("FM27_STEAM");
-  return steam != nullptr && build == process::game_build_of(*steam);
+bool is_fm27_steam(const game_identity::GameBuild& build) {
+  const game_identity::RecordedBuild* steam = game_identity::recorded_build_named("FM27_STEAM");
+  return steam != nullptr && build == game_identity::game_build_of(*steam);
 }
 
 // The pointer at plain offset `offset` of a player's record as the game object holds it, when the
@@ -718,11 +725,11 @@ std::optional<std::uint64_t> image_word(const fields::ReleaseSchema& schema, con
 
 void link_clubs(const Build& build, std::vector<PlayerRow>& players,
                 const std::vector<ClubRow>& clubs) {
-  const process::GameBuild& game_build = build.game.build;
-  const process::RecordedBuild& recorded = *game_build.recorded;
-  if (recorded.game == process::GameRelease::Fm27 &&
-      (game_build.store == process::Storefront::GamePass ||
-       recorded.store == process::Storefront::GamePass)) {
+  const game_identity::GameBuild& game_build = build.game.build;
+  const game_identity::RecordedBuild& recorded = *game_build.recorded;
+  if (recorded.game == game_identity::GameRelease::Fm27 &&
+      (game_build.store == game_identity::Storefront::GamePass ||
+       recorded.store == game_identity::Storefront::GamePass)) {
     return;
   }
   FlatIndex uid_of(clubs.size());
@@ -753,8 +760,8 @@ void link_clubs(const Build& build, std::vector<PlayerRow>& players,
 
 // The first pointers of the clubs array, read as the save gate's probe reads them; none when the
 // array is empty or it or its pointers cannot be read.
-std::optional<std::vector<std::uint64_t>> club_sample(const process::AttachedGame& game) {
-  const process::ModuleAddresses& map = game.build.addresses;
+std::optional<std::vector<std::uint64_t>> club_sample(const game_identity::AttachedGame& game) {
+  const game_identity::ModuleAddresses& map = game.build.addresses;
   const auto array = process::read_pointer_array(game, map.rva_clubs_data, map.rva_clubs_end);
   if (!array || array->count == 0 || !plausible(array->begin)) {
     return std::nullopt;
@@ -769,8 +776,8 @@ std::optional<std::vector<std::uint64_t>> club_sample(const process::AttachedGam
   return sample;
 }
 
-Result<SharedSearchLists> build_lists(const process::AttachedGame& game, const SaveArrays& arrays,
-                                      const ProgressSink& progress) {
+Result<SharedSearchLists> build_lists(const game_identity::AttachedGame& game, const SaveArrays& arrays,
+                                      const ProgressSink& progress, std::stop_token stop) {
   const fields::ReleaseSchema* schema = person::schema_of(game);
   if (schema == nullptr) return fail("no release schema for the attached game");
   auto fields = look_up_fields(*schema);
@@ -782,7 +789,7 @@ Result<SharedSearchLists> build_lists(const process::AttachedGame& game, const S
   const auto sample_before = club_sample(game);
   if (!sample_before) return fail(std::string(kSaveGone));
 
-  Build build{game, *schema, *fields, progress, 0, {}};
+  Build build{game, *schema, *fields, progress, std::move(stop), 0, {}};
   build.total = arrays.humans.count + arrays.staff.count + arrays.clubs.count;
   auto lists = std::make_shared<SearchLists>();
   lists->players.reserve(static_cast<std::size_t>(arrays.humans.count));
@@ -790,9 +797,12 @@ Result<SharedSearchLists> build_lists(const process::AttachedGame& game, const S
   lists->clubs.reserve(static_cast<std::size_t>(arrays.clubs.count));
 
   add_players(build, arrays.humans, lists->players);
+  if (build.stopped()) return fail(std::string(kStopped));
   add_staff(build, arrays.staff, arrays.humans.count, lists->staff);
+  if (build.stopped()) return fail(std::string(kStopped));
   build.names.clear();
   add_clubs(build, arrays.clubs, arrays.humans.count + arrays.staff.count, lists->clubs);
+  if (build.stopped()) return fail(std::string(kStopped));
   link_clubs(build, lists->players, lists->clubs);
 
   lists->club_names.reserve(lists->clubs.size());
@@ -805,12 +815,13 @@ Result<SharedSearchLists> build_lists(const process::AttachedGame& game, const S
 
 }  // namespace
 
-Result<SharedSearchLists> build_search_lists(const process::AttachedGame& game,
+Result<SharedSearchLists> build_search_lists(const game_identity::AttachedGame& game,
                                              const SaveArrays& arrays,
-                                             const ProgressSink& progress) {
+                                             const ProgressSink& progress,
+                                             std::stop_token stop) {
   // Counts come from game memory: a list too large to hold is an error, not the end of the editor.
   try {
-    return build_lists(game, arrays, progress);
+    return build_lists(game, arrays, progress, std::move(stop));
   } catch (const std::bad_alloc&) {
   } catch (const std::length_error&) {
   }

@@ -15,6 +15,7 @@
 #include <optional>
 #include <set>
 #include <span>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -22,7 +23,7 @@
 
 #include "core/bytes.hpp"
 #include "core/result.hpp"
-#include "process/attached_game.hpp"
+#include "game_identity/attached_game.hpp"
 
 namespace velquor::search_lists {
 
@@ -35,6 +36,8 @@ inline constexpr std::size_t kRoleLevelCount = 15;
 // that went away midway.
 inline constexpr std::string_view kSaveGone =
     "o save foi fechado ou trocado no FM enquanto as listas eram lidas";
+// The build's error when it was asked to stop before it was done.
+inline constexpr std::string_view kStopped = "a leitura das listas foi interrompida";
 
 struct PlayerRow {
   std::string name;  // empty when the player has none
@@ -122,13 +125,15 @@ using ProgressSink = std::function<void(std::uint64_t done, std::uint64_t total)
 
 // Builds the lists of the save; the error text is what the worker sends as Reply::ListsFailed:
 // "{key} missing" or "{key} no offset" for a catalogue field the build needs, kSaveGone, or a
-// text for counts too large to hold. Unreadable elements and records are skipped.
-Result<SharedSearchLists> build_search_lists(const process::AttachedGame& game,
+// text for counts too large to hold, or kStopped once `stop` is requested (it is looked at between
+// chunks of a few thousand elements). Unreadable elements and records are skipped.
+Result<SharedSearchLists> build_search_lists(const game_identity::AttachedGame& game,
                                              const SaveArrays& arrays,
-                                             const ProgressSink& progress);
+                                             const ProgressSink& progress,
+                                             std::stop_token stop = {});
 
 // The user's clubs, on the FM27_STEAM build with its recorded map only; none when any step fails.
-std::optional<ManagedClubs> build_managed_clubs(const process::AttachedGame& game,
+std::optional<ManagedClubs> build_managed_clubs(const game_identity::AttachedGame& game,
                                                 std::span<const ClubRow> clubs);
 
 }  // namespace velquor::search_lists

@@ -9,7 +9,7 @@
 
 #include "core/unicode.hpp"
 #include "fields/details_layouts.hpp"
-#include "fields/live_access.hpp"
+#include "person/live_access.hpp"
 #include "fields/schema.hpp"
 #include "person/display_name.hpp"
 #include "person/game_structures.hpp"
@@ -51,7 +51,7 @@ std::uint64_t offset_or_zero(const fields::ReleaseSchema& schema, std::string_vi
 }
 
 // The role-rating record: the address stored whatever it is, the bytes only when all 15 read.
-void read_role_record(const process::AttachedGame& game, const fields::ReleaseSchema& schema,
+void read_role_record(const game_identity::AttachedGame& game, const fields::ReleaseSchema& schema,
                       ByteView image, StaffProfile& profile) {
   const fields::FieldDef* def = fields::find_field(schema, "s_role_ptr");
   if (def == nullptr || def->location != fields::FieldLocation::Own) return;
@@ -69,13 +69,13 @@ void read_role_record(const process::AttachedGame& game, const fields::ReleaseSc
 
 // Contract, linked texts, club and languages, read from `base`: the record address, plus the
 // block for a human manager, whose relation words lie that much further on.
-void read_staff_links(const process::AttachedGame& game, const fields::ReleaseSchema& schema,
+void read_staff_links(const game_identity::AttachedGame& game, const fields::ReleaseSchema& schema,
                       std::uint64_t base, StaffProfile& profile) {
   const auto relations = schema.staff_relations;
-  const fields::OffsetMapping identity = fields::identity_offset;
+  const person::OffsetMapping identity = person::identity_offset;
 
   if (const auto contract =
-          fields::resolve_field_address(game, base, "contract", relations, identity)) {
+          person::resolve_field_address(game, base, "contract", relations, identity)) {
     const fields::RelationDef* def = first_relation(relations, "contract");
     if (def != nullptr && person::is_plausible_span(*contract, def->size)) {
       if (auto bytes = process::read_memory(game.process, *contract, def->size)) {
@@ -84,10 +84,10 @@ void read_staff_links(const process::AttachedGame& game, const fields::ReleaseSc
       }
     }
   }
-  profile.nationality = fields::read_text_by_key(game, base, "s_nationality", relations, identity);
-  profile.club_name = fields::read_text_by_key(game, base, "s_club", relations, identity);
-  profile.club_address = fields::resolve_field_address(game, base, "club", relations, identity);
-  profile.birthplace = fields::read_text_by_key(game, base, "s_birthplace", relations, identity);
+  profile.nationality = person::read_text_by_key(game, base, "s_nationality", relations, identity);
+  profile.club_name = person::read_text_by_key(game, base, "s_club", relations, identity);
+  profile.club_address = person::resolve_field_address(game, base, "club", relations, identity);
+  profile.birthplace = person::read_text_by_key(game, base, "s_birthplace", relations, identity);
   if (schema.staff_details != nullptr) {
     if (const auto person = person::checked_add(base, schema.staff_details->staff_person_offset)) {
       profile.languages = person::read_person_languages(game, *person);
@@ -96,7 +96,7 @@ void read_staff_links(const process::AttachedGame& game, const fields::ReleaseSc
 }
 
 // Everything after the record: the name, the role record and the links.
-StaffProfile assemble(const process::AttachedGame& game, const fields::ReleaseSchema& schema,
+StaffProfile assemble(const game_identity::AttachedGame& game, const fields::ReleaseSchema& schema,
                       std::uint64_t address, std::uint64_t index, std::uint64_t block,
                       Bytes record) {
   StaffProfile profile;
@@ -124,7 +124,7 @@ bool candidate_span(std::uint64_t address, std::uint64_t length) {
 
 }  // namespace
 
-Result<PlainStaffRecord> read_plain_staff_record(const process::AttachedGame& game,
+Result<PlainStaffRecord> read_plain_staff_record(const game_identity::AttachedGame& game,
                                                  std::uint64_t address) {
   const std::uint64_t block = person::human_manager_block(game, address);
   auto record = person::read_staff_image(game, address, block);
@@ -132,15 +132,16 @@ Result<PlainStaffRecord> read_plain_staff_record(const process::AttachedGame& ga
   return PlainStaffRecord{std::move(*record), block};
 }
 
-Result<StaffRecord> read_staff_record(const process::AttachedGame& game, std::uint64_t address,
-                                      std::uint64_t index) {
+Result<StaffRecord> read_staff_record(const game_identity::AttachedGame& game,
+                                      std::uint64_t address, std::uint64_t index) {
   auto plain = read_plain_staff_record(game, address);
   if (!plain) return fail(std::move(plain.error()));
   return StaffRecord{std::move(plain->record), game.build, address, index,
                      plain->human_manager_block};
 }
 
-std::optional<std::string> staff_display_name(const process::AttachedGame& game, ByteView record) {
+std::optional<std::string> staff_display_name(const game_identity::AttachedGame& game,
+                                              ByteView record) {
   const fields::ReleaseSchema* schema = person::schema_of(game);
   if (schema == nullptr) return std::nullopt;
   auto name_text = [&](std::string_view key) {
@@ -158,8 +159,8 @@ std::optional<std::string> staff_display_name(const process::AttachedGame& game,
   return last;
 }
 
-Result<StaffProfile> load_staff_profile(const process::AttachedGame& game, std::uint64_t address,
-                                        std::uint64_t index) {
+Result<StaffProfile> load_staff_profile(const game_identity::AttachedGame& game,
+                                        std::uint64_t address, std::uint64_t index) {
   const fields::ReleaseSchema* schema = person::schema_of(game);
   if (schema == nullptr) return fail("no release schema for the attached game");
   auto read = read_staff_record(game, address, index);
@@ -168,7 +169,8 @@ Result<StaffProfile> load_staff_profile(const process::AttachedGame& game, std::
                   std::move(read->record));
 }
 
-Result<StaffProfile> build_staff_profile(const process::AttachedGame& game, std::uint64_t address) {
+Result<StaffProfile> build_staff_profile(const game_identity::AttachedGame& game,
+                                         std::uint64_t address) {
   const fields::ReleaseSchema* schema = person::schema_of(game);
   if (schema == nullptr) return fail("no release schema for the attached game");
   // The own manager is always a human-manager object, whatever its class word says.
@@ -180,7 +182,7 @@ Result<StaffProfile> build_staff_profile(const process::AttachedGame& game, std:
 
 // --- The user's own manager -------------------------------------------------------------------
 
-Result<ManagerTestValues> manager_test_values(const process::AttachedGame& game) {
+Result<ManagerTestValues> manager_test_values(const game_identity::AttachedGame& game) {
   const fields::ReleaseSchema* schema = person::schema_of(game);
   if (schema == nullptr) return fail("no release schema for the attached game");
   const std::uint64_t block = schema->human_manager_block_size;
@@ -200,7 +202,7 @@ Result<ManagerTestValues> manager_test_values(const process::AttachedGame& game)
   values.read_length = furthest + kCandidateSlack;
 
   const std::uint64_t rva = game.build.addresses.human_manager_vtable_rva;
-  if (game.build.recorded != nullptr && game.build.release() == process::GameRelease::Fm27 &&
+  if (game.build.recorded != nullptr && game.build.release() == game_identity::GameRelease::Fm27 &&
       rva != 0) {
     // A marker past the top of the address space matches no class word.
     values.manager_class = person::checked_add(game.module_base, rva).value_or(0);
@@ -208,8 +210,8 @@ Result<ManagerTestValues> manager_test_values(const process::AttachedGame& game)
   return values;
 }
 
-bool is_human_manager_candidate(const process::AttachedGame& game, const ManagerTestValues& values,
-                                std::uint64_t pointer) {
+bool is_human_manager_candidate(const game_identity::AttachedGame& game,
+                                const ManagerTestValues& values, std::uint64_t pointer) {
   if (!candidate_span(pointer, values.read_length)) return false;
   const auto bytes = person::read_exact_bytes(game, pointer, values.read_length);
   if (!bytes) return false;
@@ -254,9 +256,9 @@ bool is_human_manager_candidate(const process::AttachedGame& game, const Manager
   return true;
 }
 
-Result<std::vector<std::uint64_t>> find_human_managers(const process::AttachedGame& game,
+Result<std::vector<std::uint64_t>> find_human_managers(const game_identity::AttachedGame& game,
                                                        ManagerSearch mode) {
-  const process::ModuleAddresses& map = game.build.addresses;
+  const game_identity::ModuleAddresses& map = game.build.addresses;
   const auto array = process::read_pointer_array(game, map.rva_staff_data, map.rva_staff_end);
   if (!array) return fail(array.error());
   if (array->count == 0) return fail("empty staff array");
@@ -280,7 +282,7 @@ Result<std::vector<std::uint64_t>> find_human_managers(const process::AttachedGa
   return found;
 }
 
-Result<StaffProfile> load_human_manager(const process::AttachedGame& game) {
+Result<StaffProfile> load_human_manager(const game_identity::AttachedGame& game) {
   const auto first = find_human_managers(game, ManagerSearch::FirstHit);
   if (!first) return fail(first.error());
   const std::uint64_t chosen = first->front();

@@ -11,8 +11,8 @@
 
 #include "core/bytes.hpp"
 #include "core/result.hpp"
-#include "process/attached_game.hpp"
-#include "process/builds.hpp"
+#include "game_identity/attached_game.hpp"
+#include "game_identity/builds.hpp"
 #include "staff/staff_profile.hpp"
 
 namespace velquor::staff {
@@ -26,24 +26,24 @@ struct PlainStaffRecord {
 // The same with what a profile keeps of the read.
 struct StaffRecord {
   Bytes record;
-  process::GameBuild build;
+  game_identity::GameBuild build;
   std::uint64_t address = 0;
   std::uint64_t index = 0;
   std::uint64_t human_manager_block = 0;
 };
 
 // The block is the object's own (human_manager_block); a failed read gives read_memory's text.
-Result<PlainStaffRecord> read_plain_staff_record(const process::AttachedGame& game,
+Result<PlainStaffRecord> read_plain_staff_record(const game_identity::AttachedGame& game,
                                                  std::uint64_t address);
-Result<StaffRecord> read_staff_record(const process::AttachedGame& game, std::uint64_t address,
-                                      std::uint64_t index);
+Result<StaffRecord> read_staff_record(const game_identity::AttachedGame& game,
+                                      std::uint64_t address, std::uint64_t index);
 
 // The common name, else "first last", else the short form of s_name, else first or last alone.
-std::optional<std::string> staff_display_name(const process::AttachedGame& game, ByteView record);
+std::optional<std::string> staff_display_name(const game_identity::AttachedGame& game,
+                                              ByteView record);
 
-
-Result<StaffProfile> load_staff_profile(const process::AttachedGame& game, std::uint64_t address,
-                                        std::uint64_t index);
+Result<StaffProfile> load_staff_profile(const game_identity::AttachedGame& game,
+                                        std::uint64_t address, std::uint64_t index);
 
 // --- The user's own manager -------------------------------------------------------------------
 
@@ -64,22 +64,23 @@ struct ManagerTestValues {
   std::optional<std::uint64_t> manager_class;
 };
 
-Result<ManagerTestValues> manager_test_values(const process::AttachedGame& game);
+Result<ManagerTestValues> manager_test_values(const game_identity::AttachedGame& game);
 
 // Whether the staff object at `pointer` looks like the user's own manager.
-bool is_human_manager_candidate(const process::AttachedGame& game, const ManagerTestValues& values,
-                                std::uint64_t pointer);
+bool is_human_manager_candidate(const game_identity::AttachedGame& game,
+                                const ManagerTestValues& values, std::uint64_t pointer);
 
 // Staff records passing the candidate test, last array element first: the first one, or up to
 // six. Errors: the staff array's read text, "empty staff array", "no valid human manager found in
 // ptr_staff".
-Result<std::vector<std::uint64_t>> find_human_managers(const process::AttachedGame& game,
+Result<std::vector<std::uint64_t>> find_human_managers(const game_identity::AttachedGame& game,
                                                        ManagerSearch mode);
 
 // The profile of an object known to be a human manager: read with the full block, index 0.
-Result<StaffProfile> build_staff_profile(const process::AttachedGame& game, std::uint64_t address);
+Result<StaffProfile> build_staff_profile(const game_identity::AttachedGame& game,
+                                         std::uint64_t address);
 
 // The user's own manager: the first candidate, unless it has no club and a later one has.
-Result<StaffProfile> load_human_manager(const process::AttachedGame& game);
+Result<StaffProfile> load_human_manager(const game_identity::AttachedGame& game);
 
 }  // namespace velquor::staff

@@ -13,7 +13,7 @@
 #include "fields/field_access.hpp"
 #include "fields/schema.hpp"
 #include "person/person_languages.hpp"
-#include "process/builds.hpp"
+#include "game_identity/builds.hpp"
 
 namespace velquor::staff {
 
@@ -23,7 +23,7 @@ struct StaffProfile {
   std::uint64_t address = 0;              // the write base of own fields
   std::uint64_t index = 0;                // slot in the staff array; 0 for the own manager
   std::uint64_t human_manager_block = 0;  // the block used to read the record
-  process::GameBuild build;
+  game_identity::GameBuild build;
   Bytes record;  // plain layout, the schema's staff record size
   std::optional<std::string> name;
   std::optional<std::uint64_t> contract_address;  // present only with the contract image

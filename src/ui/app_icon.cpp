@@ -16,8 +16,7 @@ float length(float x, float y) { return std::sqrt(x * x + y * y); }
 float rounded_square(float x, float y, float half, float radius) {
   const float qx = std::fabs(x) - (half - radius);
   const float qy = std::fabs(y) - (half - radius);
-  return length(std::max(qx, 0.0f), std::max(qy, 0.0f)) + std::min(std::max(qx, qy), 0.0f) -
-         radius;
+  return length(std::max(qx, 0.0f), std::max(qy, 0.0f)) + std::min(std::max(qx, qy), 0.0f) - radius;
 }
 
 float segment(float x, float y, float ax, float ay, float bx, float by, float half_width) {
@@ -49,7 +48,8 @@ void sample(float x, float y, Colour& colour, float& alpha) {
   const float v = std::min(segment(x, y, -27.0f, -30.0f, 0.0f, 32.0f, 8.5f),
                            segment(x, y, 27.0f, -30.0f, 0.0f, 32.0f, 8.5f));
   if (v < 2.5f) colour = Colour{10, 18, 35};
-  if (v < 0.0f) colour = mix(Colour{255, 214, 90}, Colour{235, 160, 20}, std::clamp((y + 30) / 62, 0.0f, 1.0f));
+  if (v < 0.0f)
+    colour = mix(Colour{255, 214, 90}, Colour{235, 160, 20}, std::clamp((y + 30) / 62, 0.0f, 1.0f));
 }
 
 }  // namespace

@@ -1,21 +1,21 @@
 #include "ui/drag_core.hpp"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-
-#include <fmt/format.h>
 
 #include "core/unicode.hpp"
 
 namespace velquor::ui {
 
-std::optional<double> settle_value(double value, const DragSpec& spec) {
+std::optional<double> settle_value(double value, const DragSettings& settings) {
   if (!std::isfinite(value)) return std::nullopt;
-  const double scale = std::pow(10.0, std::clamp(spec.decimals, 0, 12));
+  const double scale = std::pow(10.0, std::clamp(settings.decimals, 0, 12));
   double v = std::round(value * scale) / scale;
   if (!std::isfinite(v)) v = value;
-  if (spec.min <= spec.max) v = std::clamp(v, spec.min, spec.max);
+  if (settings.min <= settings.max) v = std::clamp(v, settings.min, settings.max);
   return v;
 }
 
@@ -41,24 +41,24 @@ std::optional<double> parse_plain_number(std::string_view text) {
   return value;
 }
 
-std::string shown_text(double value, const DragSpec& spec) {
-  return spec.format ? spec.format(value) : plain_number_text(value, spec.decimals);
+std::string shown_text(double value, const DragSettings& settings) {
+  return settings.format ? settings.format(value) : plain_number_text(value, settings.decimals);
 }
 
-std::optional<double> typed_value(std::string_view text, const DragSpec& spec) {
-  const auto parsed = spec.parse ? spec.parse(text) : parse_plain_number(text);
+std::optional<double> typed_value(std::string_view text, const DragSettings& settings) {
+  const auto parsed = settings.parse ? settings.parse(text) : parse_plain_number(text);
   if (!parsed) return std::nullopt;
-  return settle_value(*parsed, spec);
+  return settle_value(*parsed, settings);
 }
 
-std::optional<double> finish_session(const DragSession& session, const DragSpec& spec) {
+std::optional<double> finish_session(const DragSession& session, const DragSettings& settings) {
   std::optional<double> end;
   if (session.mode == DragSession::Mode::Typing) {
     // An untouched text would read back rounded to what it shows, which is not an edit.
     if (session.text == session.shown) return std::nullopt;
-    end = typed_value(session.text, spec);
+    end = typed_value(session.text, settings);
   } else {
-    end = settle_value(session.live, spec);
+    end = settle_value(session.live, settings);
   }
   if (!end || *end == session.start) return std::nullopt;
   return end;

@@ -12,7 +12,7 @@ namespace velquor::ui {
 using DragFormatter = std::function<std::string(double)>;
 using DragParser = std::function<std::optional<double>(std::string_view)>;
 
-struct DragSpec {
+struct DragSettings {
   double min = 0.0;
   double max = 0.0;
   double speed = 1.0;    // change per point of pointer movement
@@ -22,16 +22,16 @@ struct DragSpec {
   DragParser parse;      // none: a plain number, "." or "," as the decimal point
 };
 
-// The value held in the range and rounded to the spec's decimals; none for NaN or infinity.
-std::optional<double> settle_value(double value, const DragSpec& spec);
+// The value held in the range and rounded to its settings' decimals; none for NaN or infinity.
+std::optional<double> settle_value(double value, const DragSettings& settings);
 
-// The text shown for a value: the spec's formatter, else the value with its decimals.
-std::string shown_text(double value, const DragSpec& spec);
+// The text shown for a value: its settings' formatter, else the value with its decimals.
+std::string shown_text(double value, const DragSettings& settings);
 
-// A typed text read through the spec's parser and settled; none when it does not read.
-std::optional<double> typed_value(std::string_view text, const DragSpec& spec);
+// A typed text read through its settings' parser and settled; none when it does not read.
+std::optional<double> typed_value(std::string_view text, const DragSettings& settings);
 
-// The toolkit's own pair, used when a spec has none.
+// The toolkit's own pair, used when the settings have none.
 std::string plain_number_text(double value, int decimals);
 std::optional<double> parse_plain_number(std::string_view text);
 
@@ -47,6 +47,6 @@ struct DragSession {
 
 // The edit a session gives when it ends: the final value, none when it equals the start (or a
 // typed text that does not read, or the text the field opened with, left as it was).
-std::optional<double> finish_session(const DragSession& session, const DragSpec& spec);
+std::optional<double> finish_session(const DragSession& session, const DragSettings& settings);
 
 }  // namespace velquor::ui

@@ -1,8 +1,8 @@
 #include "ui/face_pictures.hpp"
 
-#include <algorithm>
-
 #include <imgui.h>
+
+#include <algorithm>
 
 #include "ui/image_loader.hpp"
 #include "ui/zoom.hpp"
@@ -35,8 +35,8 @@ bool face_picture(std::string_view url, float max_width, float max_height) {
   const auto& texture = g_installed->get(url);
   if (!texture || texture->width <= 0 || texture->height <= 0) return false;
   const float w = scaled(max_width), h = scaled(max_height);
-  const float fit = std::min(w / static_cast<float>(texture->width),
-                             h / static_cast<float>(texture->height));
+  const float fit =
+      std::min(w / static_cast<float>(texture->width), h / static_cast<float>(texture->height));
   // Never larger than the picture itself at the zoom.
   const float shown = std::min(fit, current_zoom());
   ImGui::Image(reinterpret_cast<ImTextureID>(texture->handle),

@@ -1,6 +1,6 @@
-#include "ui/window.hpp"
-
 #include <algorithm>
+
+#include "ui/window.hpp"
 
 namespace velquor::ui {
 

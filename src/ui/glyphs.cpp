@@ -50,13 +50,15 @@ constexpr auto kSymbolRanges = [] {
 
 // Sorted by character.
 constexpr std::pair<char32_t, std::string_view> kPlainForms[] = {
-    {0x00A3, "GBP"},    {0x00B7, "-"},   {0x00D7, "x"},      {0x2013, "-"},  {0x2014, "-"},
-    {0x2026, "..."},    {0x20AC, "EUR"}, {0x2190, "<-"},     {0x2191, "^"},  {0x2192, "->"},
-    {0x2193, "v"},      {0x21BB, "(R)"}, {0x2212, "-"},      {0x2264, "<="}, {0x2265, ">="},
-    {0x25B2, "^"},      {0x25BC, "v"},   {0x25CF, "*"},      {0x2640, "F"},  {0x2642, "M"},
-    {0x2713, "v"},      {0x2715, "x"},   {0x27A1, "->"},     {0x2B05, "<-"}, {0x2B06, "^"},
-    {0x2B07, "v"},      {0x1F50D, "Buscar"},
+    {0x00A3, "GBP"}, {0x00B7, "-"},       {0x00D7, "x"},  {0x2013, "-"},  {0x2014, "-"},
+    {0x2026, "..."}, {0x20AC, "EUR"},     {0x2190, "<-"}, {0x2191, "^"},  {0x2192, "->"},
+    {0x2193, "v"},   {0x21BB, "(R)"},     {0x2212, "-"},  {0x2264, "<="}, {0x2265, ">="},
+    {0x25B2, "^"},   {0x25BC, "v"},       {0x25CF, "*"},  {0x2640, "F"},  {0x2642, "M"},
+    {0x2713, "v"},   {0x2715, "x"},       {0x27A1, "->"}, {0x2B05, "<-"}, {0x2B06, "^"},
+    {0x2B07, "v"},   {0x1F50D, "Buscar"},
 };
+static_assert(std::is_sorted(std::begin(kPlainForms), std::end(kPlainForms),
+                             [](const auto& a, const auto& b) { return a.first < b.first; }));
 
 }  // namespace
 

@@ -1,12 +1,12 @@
 #include "ui/image_loader.hpp"
 
+#include <fmt/format.h>
+#include <stb/stb_image.h>
+
 #include <climits>
 #include <cstring>
 #include <fstream>
 #include <vector>
-
-#include <fmt/format.h>
-#include <stb/stb_image.h>
 
 namespace velquor::ui {
 namespace {
@@ -25,14 +25,16 @@ Result<RgbaImage> decode_png(std::span<const std::uint8_t> bytes) {
   // be huge is refused before the decoder sees it.
   if (bytes.size() >= 24 && std::memcmp(bytes.data() + 12, "IHDR", 4) == 0) {
     const auto be32 = [&](std::size_t at) {
-      return static_cast<std::uint32_t>(bytes[at]) << 24 | static_cast<std::uint32_t>(bytes[at + 1]) << 16 |
-             static_cast<std::uint32_t>(bytes[at + 2]) << 8 | static_cast<std::uint32_t>(bytes[at + 3]);
+      return static_cast<std::uint32_t>(bytes[at]) << 24 |
+             static_cast<std::uint32_t>(bytes[at + 1]) << 16 |
+             static_cast<std::uint32_t>(bytes[at + 2]) << 8 |
+             static_cast<std::uint32_t>(bytes[at + 3]);
     };
     const std::uint32_t w = be32(16), h = be32(20);
     if (w > static_cast<std::uint32_t>(kMaxPictureSide) ||
         h > static_cast<std::uint32_t>(kMaxPictureSide)) {
-      return std::unexpected(fmt::format("imagem de {} x {} pixels; o limite é {} por lado", w, h,
-                                         kMaxPictureSide));
+      return std::unexpected(
+          fmt::format("imagem de {} x {} pixels; o limite é {} por lado", w, h, kMaxPictureSide));
     }
   }
   const auto* data = reinterpret_cast<const stbi_uc*>(bytes.data());

@@ -81,9 +81,7 @@ void apply_style(Theme theme, float factor) {
 
 }  // namespace
 
-ImVec4 to_imvec4(Rgba c) {
-  return ImVec4(c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, c.a / 255.0f);
-}
+ImVec4 to_imvec4(Rgba c) { return ImVec4(c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, c.a / 255.0f); }
 
 ImU32 to_imu32(Rgba c) { return IM_COL32(c.r, c.g, c.b, c.a); }
 

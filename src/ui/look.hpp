@@ -3,11 +3,11 @@
 // of theme or zoom takes effect at the start of the next frame, where the font atlas can be
 // rebuilt and the style scaled from a fresh copy.
 
+#include <imgui.h>
+
 #include <optional>
 #include <string>
 #include <string_view>
-
-#include <imgui.h>
 
 #include "core/colour.hpp"
 #include "ui/palette.hpp"
@@ -24,13 +24,13 @@ struct Visuals {
   Rgba weak_text;
   Rgba error_text;
   Rgba warning_text;
-  Rgba selection;       // selected rows and entries
-  Rgba hovered;         // the hovered widget
-  Rgba faint;           // striped rows
-  Rgba extreme;         // text fields
-  Rgba window;          // floating windows
-  Rgba panel;           // the four panels
-  Rgba border;          // the non-interactive border stroke
+  Rgba selection;  // selected rows and entries
+  Rgba hovered;    // the hovered widget
+  Rgba faint;      // striped rows
+  Rgba extreme;    // text fields
+  Rgba window;     // floating windows
+  Rgba panel;      // the four panels
+  Rgba border;     // the non-interactive border stroke
 };
 
 ImVec4 to_imvec4(Rgba colour);

@@ -4,9 +4,12 @@ namespace velquor::ui {
 
 Theme theme_from_byte(std::uint8_t byte) {
   switch (byte) {
-    case 1: return Theme::Light;
-    case 2: return Theme::DarkBlue;
-    default: return Theme::Dark;
+    case 1:
+      return Theme::Light;
+    case 2:
+      return Theme::DarkBlue;
+    default:
+      return Theme::Dark;
   }
 }
 

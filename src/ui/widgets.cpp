@@ -1,14 +1,14 @@
 #include "ui/widgets.hpp"
 
+#include <imgui.h>
+#include <imgui_internal.h>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
 #include <string>
 #include <unordered_map>
-
-#include <imgui.h>
-#include <imgui_internal.h>
 
 #include "ui/look.hpp"
 #include "ui/pacing.hpp"
@@ -30,9 +30,9 @@ std::unordered_map<ImGuiID, LiveDrag>& live_drags() {
   return drags;
 }
 
-void start_typing(LiveDrag& drag, const DragSpec& spec) {
+void start_typing(LiveDrag& drag, const DragSettings& settings) {
   drag.session.mode = DragSession::Mode::Typing;
-  drag.session.shown = shown_text(drag.session.start, spec);
+  drag.session.shown = shown_text(drag.session.start, settings);
   drag.session.text = drag.session.shown;
   const std::size_t n = std::min(drag.session.text.size(), drag.buffer.size() - 1);
   std::memcpy(drag.buffer.data(), drag.session.text.data(), n);
@@ -48,7 +48,8 @@ std::string decimals_format(int decimals) {
 
 bool any_drag_value_active() { return !live_drags().empty(); }
 
-std::optional<double> drag_value(std::string_view id_text, double value, const DragSpec& spec) {
+std::optional<double> drag_value(std::string_view id_text, double value,
+                                 const DragSettings& settings) {
   ImGuiWindow* window = ImGui::GetCurrentWindow();
   if (window->SkipItems) return std::nullopt;
   ImGuiContext& g = *GImGui;
@@ -61,12 +62,12 @@ std::optional<double> drag_value(std::string_view id_text, double value, const D
   // An interaction ends when the widget no longer holds the toolkit's active id, whatever took
   // it (a click elsewhere, another widget, the window losing focus).
   if (auto it = drags.find(id); it != drags.end() && g.ActiveId != id) {
-    result = finish_session(it->second.session, spec);
+    result = finish_session(it->second.session, settings);
     drags.erase(it);
   }
 
   const ImVec2 pos = window->DC.CursorPos;
-  const ImRect frame_bb(pos, ImVec2(pos.x + scaled(spec.width),
+  const ImRect frame_bb(pos, ImVec2(pos.x + scaled(settings.width),
                                     pos.y + g.FontSize + style.FramePadding.y * 2.0f));
   ImGui::ItemSize(frame_bb, style.FramePadding.y);
   if (!ImGui::ItemAdd(frame_bb, id, &frame_bb, ImGuiItemFlags_Inputable)) return result;
@@ -80,14 +81,14 @@ std::optional<double> drag_value(std::string_view id_text, double value, const D
     ImGui::FocusWindow(window);
     it = drags.emplace(id, LiveDrag{DragSession{DragSession::Mode::Dragging, value, value, {}, {}}})
              .first;
-    if (g.IO.KeyCtrl || g.IO.MouseDoubleClicked[0]) start_typing(it->second, spec);
+    if (g.IO.KeyCtrl || g.IO.MouseDoubleClicked[0]) start_typing(it->second, settings);
   }
   // A click that did not move the pointer opens the text field.
   if (it != drags.end() && it->second.session.mode == DragSession::Mode::Dragging &&
       g.ActiveId == id && g.IO.MouseReleased[0] &&
       !ImGui::IsMouseDragPastThreshold(0, g.IO.MouseDragThreshold) &&
       it->second.session.live == it->second.session.start) {
-    start_typing(it->second, spec);
+    start_typing(it->second, settings);
     g.NavActivateId = g.NavActivateInputId = id;
     g.NavActivateFlags = ImGuiActivateFlags_PreferInput;
   }
@@ -103,7 +104,7 @@ std::optional<double> drag_value(std::string_view id_text, double value, const D
     if (enter || g.ActiveId != id) {
       if (g.ActiveId == id) ImGui::ClearActiveID();
       if (!ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape))) {
-        result = finish_session(drag.session, spec);
+        result = finish_session(drag.session, settings);
       }
       drags.erase(it);
     }
@@ -111,21 +112,21 @@ std::optional<double> drag_value(std::string_view id_text, double value, const D
   }
 
   const ImU32 frame_col = ImGui::GetColorU32(g.ActiveId == id ? ImGuiCol_FrameBgActive
-                                             : hovered       ? ImGuiCol_FrameBgHovered
-                                                             : ImGuiCol_FrameBg);
+                                             : hovered        ? ImGuiCol_FrameBgHovered
+                                                              : ImGuiCol_FrameBg);
   ImGui::RenderFrame(frame_bb.Min, frame_bb.Max, frame_col, true, style.FrameRounding);
 
   double shown = value;
   if (it != drags.end()) {
     LiveDrag& drag = it->second;
-    const double min = spec.min;
-    const double max = spec.max;
-    const std::string format = decimals_format(spec.decimals);
-    const float speed = static_cast<float>(spec.speed) / std::max(current_zoom(), 0.01f);
+    const double min = settings.min;
+    const double max = settings.max;
+    const std::string format = decimals_format(settings.decimals);
+    const float speed = static_cast<float>(settings.speed) / std::max(current_zoom(), 0.01f);
     ImGui::DragBehavior(id, ImGuiDataType_Double, &drag.session.live, speed, &min, &max,
                         format.c_str(), ImGuiSliderFlags_AlwaysClamp);
     if (g.ActiveId != id) {  // the button went up: the drag is over
-      result = finish_session(drag.session, spec);
+      result = finish_session(drag.session, settings);
       drags.erase(it);
       shown = result.value_or(value);
     } else {
@@ -133,7 +134,7 @@ std::optional<double> drag_value(std::string_view id_text, double value, const D
     }
   }
   std::string storage;
-  const std::string text = shown_text(shown, spec);
+  const std::string text = shown_text(shown, settings);
   const std::string_view view = displayable(text, storage);
   ImGui::RenderTextClipped(frame_bb.Min, frame_bb.Max, view.data(), view.data() + view.size(),
                            nullptr, ImVec2(0.5f, 0.5f));
@@ -160,8 +161,7 @@ void spinner(float size) {
     window->DrawList->PathLineTo(
         ImVec2(centre.x + std::cos(a) * radius, centre.y + std::sin(a) * radius));
   }
-  window->DrawList->PathStroke(ImGui::GetColorU32(ImGuiCol_Text), 0,
-                               std::max(1.5f, side / 8.0f));
+  window->DrawList->PathStroke(ImGui::GetColorU32(ImGuiCol_Text), 0, std::max(1.5f, side / 8.0f));
   request_animation_frame();
 }
 
@@ -191,12 +191,25 @@ void label(std::string_view text, LabelStyle style) {
   ImFont* f = nullptr;
   std::optional<Rgba> colour;
   switch (style) {
-    case LabelStyle::Plain: break;
-    case LabelStyle::Strong: f = font(FontRole::Bold); colour = v.strong_text; break;
-    case LabelStyle::Weak: colour = v.weak_text; break;
-    case LabelStyle::Heading: f = font(FontRole::Heading); colour = v.strong_text; break;
-    case LabelStyle::Warning: colour = v.warning_text; break;
-    case LabelStyle::Error: colour = v.error_text; break;
+    case LabelStyle::Plain:
+      break;
+    case LabelStyle::Strong:
+      f = font(FontRole::Bold);
+      colour = v.strong_text;
+      break;
+    case LabelStyle::Weak:
+      colour = v.weak_text;
+      break;
+    case LabelStyle::Heading:
+      f = font(FontRole::Heading);
+      colour = v.strong_text;
+      break;
+    case LabelStyle::Warning:
+      colour = v.warning_text;
+      break;
+    case LabelStyle::Error:
+      colour = v.error_text;
+      break;
   }
   if (f) ImGui::PushFont(f);
   if (colour) ImGui::PushStyleColor(ImGuiCol_Text, to_imvec4(*colour));

@@ -9,12 +9,12 @@
 
 namespace velquor::ui {
 
-// A number changed by dragging (spec.speed per point) or by clicking it and typing. While it is
+// A number changed by dragging (settings.speed per point) or by clicking it and typing. While it is
 // dragged or typed it shows the live value; the caller's value stays until the interaction ends,
 // and the new value is returned once, in the frame the drag ends or the typed text is committed
 // (Enter, or the field losing the keyboard), and only when it differs. Escape and a text that
 // does not read change nothing. `id` is the widget's id within the current scope.
-std::optional<double> drag_value(std::string_view id, double value, const DragSpec& spec);
+std::optional<double> drag_value(std::string_view id, double value, const DragSettings& settings);
 
 // Whether some drag value is being dragged or typed in (callable between frames).
 bool any_drag_value_active();

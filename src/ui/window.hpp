@@ -15,7 +15,7 @@
 namespace velquor::ui {
 
 struct WindowSize {
-  int width = 0;   // points
+  int width = 0;  // points
   int height = 0;
   friend bool operator==(const WindowSize&, const WindowSize&) = default;
 };

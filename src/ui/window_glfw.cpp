@@ -1,16 +1,17 @@
 // The window framework on GLFW with the OpenGL 3 renderer. Everything that names GLFW is here.
 
-#include <atomic>
-#include <mutex>
-
 #include <GLFW/glfw3.h>
 #include <fmt/format.h>
 #include <imgui.h>
 #include <imgui_impl_glfw.h>
 #include <imgui_impl_opengl3.h>
 
+#include <atomic>
+#include <mutex>
+
 #include "ui/face_pictures.hpp"
 #include "ui/gl_textures.hpp"
+#include "ui/input.hpp"
 #include "ui/look.hpp"
 #include "ui/pacing.hpp"
 #include "ui/platform/zenity_folder_picker.hpp"
@@ -20,11 +21,19 @@
 namespace velquor::ui {
 namespace {
 
-std::string g_glfw_error;                 // the last error GLFW reported (UI thread)
+// The last error GLFW reported; a wake-up from the worker's thread may report one too.
+std::mutex g_error_mutex;
+std::string g_glfw_error;
 std::atomic<bool> g_input_arrived{false};  // set by the input callbacks
 
 void on_glfw_error(int code, const char* text) {
+  std::lock_guard lock(g_error_mutex);
   g_glfw_error = fmt::format("{} (0x{:08X})", text ? text : "", code);
+}
+
+std::string last_glfw_error() {
+  std::lock_guard lock(g_error_mutex);
+  return g_glfw_error;
 }
 
 void mark_input() { g_input_arrived = true; }
@@ -72,7 +81,7 @@ ViewportState viewport_of(GLFWwindow* window, const std::string& title) {
 Result<void> run_window(const WindowOptions& options, const AppCreator& create) {
   glfwSetErrorCallback(on_glfw_error);
   if (glfwInit() != GLFW_TRUE) {
-    return std::unexpected(fmt::format("GLFW could not start: {}", g_glfw_error));
+    return std::unexpected(fmt::format("GLFW could not start: {}", last_glfw_error()));
   }
   glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
   glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 0);
@@ -82,7 +91,7 @@ Result<void> run_window(const WindowOptions& options, const AppCreator& create) 
                                         std::max(1, options.inner_size.height),
                                         options.title.c_str(), nullptr, nullptr);
   if (window == nullptr) {
-    const std::string error = g_glfw_error;
+    const std::string error = last_glfw_error();
     glfwTerminate();
     return std::unexpected(fmt::format("the window could not be created: {}", error));
   }
@@ -116,7 +125,13 @@ Result<void> run_window(const WindowOptions& options, const AppCreator& create) 
                              if (wake_state->alive) glfwPostEmptyEvent();
                            }),
                            &picker};
-  prepare_frame();
+  const auto upload_fonts_when_rebuilt = [] {
+    if (prepare_frame()) {
+      ImGui_ImplOpenGL3_DestroyFontsTexture();
+      ImGui_ImplOpenGL3_CreateFontsTexture();
+    }
+  };
+  upload_fonts_when_rebuilt();  // the creator may measure texts
   std::unique_ptr<WindowApp> app = create(creation);
 
   RepaintSchedule schedule;
@@ -133,17 +148,11 @@ Result<void> run_window(const WindowOptions& options, const AppCreator& create) 
     if (!woken && !schedule.frame_due(now)) continue;
     schedule.frame_started(now);
 
-    if (prepare_frame()) {
-      ImGui_ImplOpenGL3_DestroyFontsTexture();
-      ImGui_ImplOpenGL3_CreateFontsTexture();
-    }
+    upload_fonts_when_rebuilt();
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplGlfw_NewFrame();
     ImGui::NewFrame();
-    InputSnapshot input;
-    input.ctrl_z = io.KeyCtrl && ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Z), false);
-    input.wants_text_input = io.WantTextInput;
-    FrameContext frame(now, viewport_of(window, title), input);
+    FrameContext frame(now, viewport_of(window, title), read_input_snapshot());
     app->frame(frame);
     ImGui::Render();
 

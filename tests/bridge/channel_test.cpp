@@ -1,6 +1,6 @@
 // The channels between the interface and the worker: first in, first out, a send that never
 // blocks and is dropped once the receiver is gone, a blocking receive that ends when every sender
-// is gone, and a draining receive that never blocks.
+// is gone, a draining receive that never blocks, and closing by the receiver.
 
 #include "bridge/channel.hpp"
 
@@ -50,6 +50,29 @@ TEST(Channel, TheBlockingReceiveEndsOnceEverySenderIsGoneAndTheQueueIsEmpty) {
   EXPECT_EQ(rx.recv(), "a");
   EXPECT_EQ(rx.recv(), "b");
   EXPECT_EQ(rx.recv(), std::nullopt);
+}
+
+TEST(Channel, ClosedMeansNothingMoreCanComeNotMerelyThatTheSenderWent) {
+  auto [tx, rx] = make_channel<int>();
+  EXPECT_FALSE(rx.closed());
+  EXPECT_TRUE(tx.send(7));
+  tx.reset();
+  // The sender is gone but a message still waits: not closed yet.
+  EXPECT_FALSE(rx.closed());
+  EXPECT_EQ(rx.try_recv(), 7);
+  EXPECT_TRUE(rx.closed());
+  EXPECT_TRUE(Receiver<int>().closed());
+}
+
+TEST(Channel, ClosingHandsOverWhatWasQueuedAndRefusesWhatComesLater) {
+  auto [tx, rx] = make_channel<int>();
+  EXPECT_TRUE(tx.send(1));
+  EXPECT_TRUE(tx.send(2));
+  EXPECT_EQ(rx.close(), (std::vector<int>{1, 2}));
+  EXPECT_FALSE(tx.connected());
+  EXPECT_FALSE(tx.send(3));
+  EXPECT_TRUE(rx.drain().empty());
+  EXPECT_TRUE(rx.close().empty());
 }
 
 TEST(Channel, AnUnconnectedEndSendsNothingAndReceivesNothing) {

@@ -10,15 +10,17 @@
 
 #include "fixture/fake_process.hpp"
 #include "fixture/save_builder.hpp"
-#include "process/builds.hpp"
-#include "process/layout_scan_cache.hpp"
+#include "game_identity/builds.hpp"
+#include "address_map/layout_scan_cache.hpp"
 
 namespace velquor::bridge {
 namespace {
 
 using fixture::SaveBuilder;
 
-const process::RecordedBuild& fm27_steam() { return *process::recorded_build_named("FM27_STEAM"); }
+const game_identity::RecordedBuild& fm27_steam() {
+  return *game_identity::recorded_build_named("FM27_STEAM");
+}
 
 std::vector<std::uint64_t> pointers(std::uint64_t count, std::uint64_t first) {
   std::vector<std::uint64_t> out;
@@ -88,7 +90,7 @@ class ProbeOnFake : public ::testing::Test {
  protected:
   ProbeOnFake() : save_(fm27_steam()) {}
 
-  process::AttachedGame attach() { return save_.attach_fake(api_); }
+  game_identity::AttachedGame attach() { return save_.attach_fake(api_); }
 
   SaveBuilder save_;
   fixture::FakeProcessApi api_;
@@ -98,7 +100,7 @@ TEST_F(ProbeOnFake, ReadsTheArraysAndTheFirstEightClubPointers) {
   const auto humans = save_.set_humans(pointers(1'200, 0x300000000));
   const auto staff = save_.set_staff(pointers(1'000, 0x310000000));
   const auto clubs = save_.set_clubs(pointers(150, 0x320000000));
-  const process::AttachedGame game = attach();
+  const game_identity::AttachedGame game = attach();
   const SaveProbe p = probe_save(game);
   EXPECT_EQ(p.humans, (ArraySnapshot{humans.begin, 1'200}));
   EXPECT_EQ(p.staff, (ArraySnapshot{staff.begin, 1'000}));
@@ -125,7 +127,7 @@ TEST_F(ProbeOnFake, UnreadablePartsStayEmpty) {
   // The staff words hold no array; the club pointers cannot be read.
   const auto& map = save_.addresses();
   save_.set_array_words(map.rva_staff_data, map.rva_staff_end, 0, 0);
-  process::AttachedGame game = attach();
+  game_identity::AttachedGame game = attach();
   api_.process(4242).fail_reads_at(clubs.begin + 16);
   const SaveProbe p = probe_save(game);
   EXPECT_EQ(p.staff, ArraySnapshot{});
@@ -138,34 +140,35 @@ TEST_F(ProbeOnFake, AReplacedSaveIsNoLongerConfirmed) {
   save_.set_humans(pointers(1'000, 0x300000000));
   save_.set_staff(pointers(1'000, 0x310000000));
   const auto clubs = save_.set_clubs(pointers(100, 0x320000000));
-  const process::AttachedGame game = attach();
+  const game_identity::AttachedGame game = attach();
   const SaveProbe accepted = probe_save(game);
   api_.process(4242).put_u64(clubs.begin, 0x330000000);
   EXPECT_FALSE(save_confirmed(game, accepted));
 }
 
 TEST(SameMap, TheRecognitionCountsHereThoughGameBuildEqualityIgnoresIt) {
-  const process::GameBuild recorded = process::game_build_of(fm27_steam());
-  process::GameBuild detected = recorded;
-  detected.recognition = process::BuildRecognition::detected(process::DetectionQuality::Complete);
+  const game_identity::GameBuild recorded = game_identity::game_build_of(fm27_steam());
+  game_identity::GameBuild detected = recorded;
+  detected.recognition =
+      game_identity::BuildRecognition::detected(game_identity::DetectionQuality::Complete);
   EXPECT_TRUE(recorded == detected);
   EXPECT_FALSE(same_map(recorded, detected));
   EXPECT_TRUE(same_map(recorded, recorded));
-  process::GameBuild moved = recorded;
+  game_identity::GameBuild moved = recorded;
   moved.addresses.rva_current_date += 8;
   EXPECT_FALSE(same_map(recorded, moved));
-  process::GameBuild other_store = recorded;
-  other_store.store = process::Storefront::Epic;
+  game_identity::GameBuild other_store = recorded;
+  other_store.store = game_identity::Storefront::Epic;
   EXPECT_FALSE(same_map(recorded, other_store));
-  process::GameBuild other_build = recorded;
-  other_build.recorded = process::recorded_build_named("FM27_GAMEPASS");
+  game_identity::GameBuild other_build = recorded;
+  other_build.recorded = game_identity::recorded_build_named("FM27_GAMEPASS");
   EXPECT_FALSE(same_map(recorded, other_build));
 }
 
 TEST(SaveWaitNotice, NamesTheReleaseTheCandidatesTheScanAndTheModuleHash) {
-  process::AttachedGame game;
-  game.release = process::GameRelease::Fm27;
-  game.store = process::Storefront::GamePass;
+  game_identity::AttachedGame game;
+  game.release = game_identity::GameRelease::Fm27;
+  game.store = game_identity::Storefront::GamePass;
   game.candidates = {"FM27_GAMEPASS_27_1", "FM27_GAMEPASS", "FM27_STEAM"};
   game.module_fingerprint = 0xAB;
   const std::string tail =
@@ -182,13 +185,13 @@ TEST(SaveWaitNotice, NamesTheReleaseTheCandidatesTheScanAndTheModuleHash) {
   EXPECT_EQ(save_wait_notice(game),
             head + " Scanning the module did not find them either (no humans array)." + tail);
 
-  game.scan_cache->outcome = process::ModuleAddresses{};
+  game.scan_cache->outcome = game_identity::ModuleAddresses{};
   EXPECT_EQ(save_wait_notice(game),
             head + " Addresses found by scanning do not show a save either." + tail);
 
-  process::AttachedGame unhashed;
-  unhashed.release = process::GameRelease::Fm24;
-  unhashed.store = process::Storefront::Epic;
+  game_identity::AttachedGame unhashed;
+  unhashed.release = game_identity::GameRelease::Fm24;
+  unhashed.store = game_identity::Storefront::Epic;
   unhashed.candidates = {"FM24_EPIC", "FM24_STEAM"};
   EXPECT_EQ(save_wait_notice(unhashed),
             "No save found after 20 s at any known FM24 address set (FM24_EPIC, FM24_STEAM). If a "

@@ -19,20 +19,20 @@
 #include "bridge/worker_save.hpp"
 #include "bridge/write_gate.hpp"
 #include "fixture/synthetic_game.hpp"
-#include "layout_scan/scan_save.hpp"
+#include "address_map/scan_save.hpp"
 #include "process/platform/process_api.hpp"
 
 namespace velquor::bridge {
 namespace {
 
-using process::GameRelease;
+using game_identity::GameRelease;
 using testing::as;
 using testing::names_of;
 using testing::WorkerHarness;
 using Names = std::vector<std::string>;
 
-const process::RecordedBuild& build_named(const char* name) {
-  return *process::recorded_build_named(name);
+const game_identity::RecordedBuild& build_named(const char* name) {
+  return *game_identity::recorded_build_named(name);
 }
 
 // The worker on the system's backend, one command at a time.
@@ -171,7 +171,7 @@ TEST(WorkerEndToEnd, AMapFoundByScanningRefusesEveryWrite) {
   // No recorded map shows the save; the scan finds it (a new map: no validation on this poll).
   EXPECT_EQ(names_of(h.run(Command::Poll{})), Names{"GameDate"});
   EXPECT_EQ(h.core().session()->build.addresses, b.addresses());
-  EXPECT_TRUE(process::is_scanned_map(h.core().session()->build));
+  EXPECT_TRUE(game_identity::is_scanned_map(h.core().session()->build));
 
   const std::uint64_t target = save.human_objects.front() + 0x264;  // p_ca
   const auto before = game.read(target, 2);
@@ -204,8 +204,11 @@ TEST(WorkerEndToEnd, AWorkerThreadOnTheSystemsBackend) {
   worker.send(Command::Attach{game.pid()});
   worker.send(Command::Poll{});
   worker.send(Command::LoadClub{{s.good.clubs[4], 4}});
+  // A Shutdown behind them lets every command run (a stop would not); the worker then ends.
+  worker.send(Command::Shutdown{});
+  std::vector<Reply> replies;
+  while (std::optional<Reply> reply = worker.replies().recv()) replies.push_back(std::move(*reply));
   worker.stop();
-  const std::vector<Reply> replies = worker.replies().drain();
   ASSERT_GE(replies.size(), 5u);
   const std::vector<Reply> last(replies.end() - 5, replies.end());
   EXPECT_EQ(names_of(last),

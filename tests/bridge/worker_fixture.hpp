@@ -26,7 +26,7 @@
 #include "fixture/fingerprint_steer.hpp"
 #include "fixture/save_builder.hpp"
 #include "fixture/temp_dir.hpp"
-#include "process/builds.hpp"
+#include "game_identity/builds.hpp"
 
 namespace velquor::bridge::testing {
 
@@ -68,9 +68,9 @@ class ManualClock {
 };
 
 // Where a Steam copy of each release is installed, under the harness's folder.
-inline std::string steam_folder(process::GameRelease release) {
+inline std::string steam_folder(game_identity::GameRelease release) {
   return std::string("Steam/steamapps/common/Football Manager 20") +
-         std::string(process::release_label(release).substr(2));
+         std::string(game_identity::release_label(release).substr(2));
 }
 
 struct GameFiles {
@@ -92,7 +92,7 @@ inline Bytes module_file_for(const fixture::SaveBuilder& save, const char* steer
   auto key = std::make_pair(file, std::string(steer_to));
   auto it = steered.find(key);
   if (it == steered.end()) {
-    const process::RecordedBuild* build = process::recorded_build_named(steer_to);
+    const game_identity::RecordedBuild* build = game_identity::recorded_build_named(steer_to);
     if (build == nullptr || !fixture::steer_file_to(file, build->module_fingerprint)) {
       ADD_FAILURE() << "cannot steer a module file to " << steer_to;
     }

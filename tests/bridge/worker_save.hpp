@@ -8,24 +8,25 @@
 
 #include "fixture/save_builder.hpp"
 #include "fixture/staff_club_builder.hpp"
-#include "process/builds.hpp"
-#include "validation/good_save.hpp"
+#include "game_identity/builds.hpp"
+#include "address_map/good_save.hpp"
 
 namespace velquor::bridge::testing {
 
-using validation::testing::SaveCounts;
+using address_map::testing::SaveCounts;
 
 struct WorkerSave {
-  WorkerSave(const process::RecordedBuild& build, SaveCounts counts) : good(build, counts) {
+  WorkerSave(const game_identity::RecordedBuild& build, SaveCounts counts) : good(build, counts) {
     add_manager();
   }
-  explicit WorkerSave(const process::RecordedBuild& build) : WorkerSave(build, SaveCounts{}) {}
+  explicit WorkerSave(const game_identity::RecordedBuild& build)
+      : WorkerSave(build, SaveCounts{}) {}
 
   fixture::SaveBuilder& save() { return good.save; }
   const fixture::SaveBuilder& save() const { return good.save; }
   std::uint64_t staff_count() const { return good.staff.size() + 1; }
 
-  validation::testing::GoodSave good;
+  address_map::testing::GoodSave good;
   std::uint64_t manager = 0;
   fixture::ArraySpan staff_array;
 
@@ -34,7 +35,7 @@ struct WorkerSave {
     fixture::StaffSpec spec;
     spec.human_manager = true;
     spec.record = fixture::Record(static_cast<std::size_t>(good.staff_offsets.record_size));
-    spec.record->u32(validation::testing::staff_id_offset(good.save.build().release()), 777'777);
+    spec.record->u32(address_map::testing::staff_id_offset(good.save.build().release()), 777'777);
     spec.name = "Dono do Save";
     spec.first_name = "Dono";
     spec.last_name = "do Save";

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <limits>
 #include <optional>
 #include <string>
@@ -17,16 +18,16 @@
 #include "bridge/write_gate.hpp"
 #include "club_policy/policy_preview.hpp"
 #include "fixture/fake_process.hpp"
-#include "process/builds.hpp"
+#include "game_identity/builds.hpp"
 #include "process/readers.hpp"
 #include "staff/staff_loader.hpp"
-#include "validation/layout_validate.hpp"
+#include "address_map/layout_validate.hpp"
 
 namespace velquor::bridge {
 namespace {
 
 using namespace std::chrono_literals;
-using process::GameRelease;
+using game_identity::GameRelease;
 using testing::as;
 using testing::GameFiles;
 using testing::names_of;
@@ -35,10 +36,12 @@ using Names = std::vector<std::string>;
 
 constexpr std::uint32_t kPid = 5150;
 
-const process::RecordedBuild& fm27_steam() { return *process::recorded_build_named("FM27_STEAM"); }
+const game_identity::RecordedBuild& fm27_steam() {
+  return *game_identity::recorded_build_named("FM27_STEAM");
+}
 
-const process::RecordedBuild& fm27_gamepass() {
-  return *process::recorded_build_named("FM27_GAMEPASS");
+const game_identity::RecordedBuild& fm27_gamepass() {
+  return *game_identity::recorded_build_named("FM27_GAMEPASS");
 }
 
 // A Steam install whose module file is the Game Pass build's (so it pins), and one whose module
@@ -61,8 +64,9 @@ const testing::WorkerSave& unpinned_save() {
 SharedSearchLists stub_lists() { return std::make_shared<const search_lists::SearchLists>(); }
 
 void use_stub_lists(WorkerEnv& env) {
-  env.build_lists = [](const process::AttachedGame&, const SaveProbe&,
-                       const search_lists::ProgressSink&) -> Result<SharedSearchLists> {
+  env.build_lists = [](const game_identity::AttachedGame&, const SaveProbe&,
+                       const search_lists::ProgressSink&,
+                       std::stop_token) -> Result<SharedSearchLists> {
     return stub_lists();
   };
 }
@@ -156,7 +160,7 @@ TEST(WorkerSaveGate, APinnedGameValidatesOnTheFirstPollAndLoadsOnItsOwn) {
   ASSERT_EQ(names_of(r), Names{"Attached"});
   const auto& attached = as<Reply::Attached>(r[0]);
   EXPECT_EQ(attached.pid, kPid);
-  EXPECT_EQ(attached.build, process::game_build_of(fm27_gamepass()));
+  EXPECT_EQ(attached.build, game_identity::game_build_of(fm27_gamepass()));
   EXPECT_EQ(attached.date, (fields::GameDate{200, fm27_gamepass().schema->base_year}));
   ASSERT_TRUE(h.core().session());
   EXPECT_TRUE(h.core().session()->pinned);
@@ -241,7 +245,7 @@ TEST(WorkerSaveGate, AnUnpinnedGameValidatesAtOnceWhenItsMapStaysAndNotesTheGate
   const auto& ready = as<Reply::SaveReady>(r[0]);
   EXPECT_EQ(ready.build.recorded, &fm27_steam());
   EXPECT_EQ(ready.build.addresses, fm27_steam().addresses);
-  EXPECT_EQ(h.core().session()->status, process::MapStatus::validated());
+  EXPECT_EQ(h.core().session()->status, game_identity::MapStatus::validated());
   EXPECT_FALSE(h.core().waiting_since_set());
   EXPECT_NE(fixture::read_text_file(h.log_file()).find("save gate ran"), std::string::npos);
 }
@@ -253,7 +257,7 @@ TEST(WorkerSaveGate, APollThatInstallsAnotherMapOnlyMakesItsCountsTheCandidate) 
   h.add_game(unpinned_save().save(), kPid, GameFiles{"XboxGames/Football Manager 2027/Content"});
   h.run(Command::Attach{kPid});
   EXPECT_EQ(h.core().session()->build.recorded,
-            process::recorded_build_named("FM27_GAMEPASS_27_1"));
+            game_identity::recorded_build_named("FM27_GAMEPASS_27_1"));
   EXPECT_EQ(h.core().candidate(), std::nullopt);
 
   auto r = h.run(Command::Poll{});
@@ -264,7 +268,7 @@ TEST(WorkerSaveGate, APollThatInstallsAnotherMapOnlyMakesItsCountsTheCandidate) 
   r = h.run(Command::Poll{});
   ASSERT_EQ(names_of(r), (Names{"SaveReady", "HumanManagerLoaded", "ListsLoaded"}));
   EXPECT_EQ(as<Reply::SaveReady>(r[0]).build.recorded, &fm27_steam());
-  EXPECT_EQ(as<Reply::SaveReady>(r[0]).build.store, process::Storefront::GamePass);
+  EXPECT_EQ(as<Reply::SaveReady>(r[0]).build.store, game_identity::Storefront::GamePass);
 }
 
 TEST(WorkerSaveGate, CountsThatMoveOnEveryPollKeepTheGateWaiting) {
@@ -288,7 +292,7 @@ TEST(WorkerSaveGate, CountsThatMoveOnEveryPollKeepTheGateWaiting) {
 TEST(WorkerSaveGate, TheWaitNoticeComesOncePerWaitAfterTwentySeconds) {
   WorkerHarness h([](WorkerEnv& env) {
     use_stub_lists(env);
-    env.scan = [](process::AttachedGame&) -> Result<layout_scan::LayoutScanResult> {
+    env.scan = [](game_identity::AttachedGame&) -> Result<address_map::LayoutScanResult> {
       return fail("no humans array found");
     };
   });
@@ -303,11 +307,15 @@ TEST(WorkerSaveGate, TheWaitNoticeComesOncePerWaitAfterTwentySeconds) {
   ASSERT_EQ(names_of(r), (Names{"GameDate", "SaveWaitNotice"}));
   const auto& notice = as<Reply::SaveWaitNotice>(r[1]);
   EXPECT_EQ(notice.pid, kPid);
-  EXPECT_EQ(notice.text, save_wait_notice(*h.core().session()));
-  EXPECT_TRUE(notice.text.starts_with(
-      "No save found after 20 s at any known FM27 address set (FM27_STEAM, FM27_GAMEPASS_27_1, "
-      "FM27_GAMEPASS). Scanning the module did not find them either (no humans array found). "))
-      << notice.text;
+  ASSERT_TRUE(h.core().session()->module_fingerprint);
+  EXPECT_EQ(notice.text,
+            fmt::format("No save found after 20 s at any known FM27 address set (FM27_STEAM, "
+                        "FM27_GAMEPASS_27_1, FM27_GAMEPASS). Scanning the module did not find "
+                        "them either (no humans array found). If a save is already loaded in FM, "
+                        "this FM27 Steam build (module hash 0x{:016X}) keeps its data at addresses "
+                        "this editor version cannot find; please report it with "
+                        "game-detection.log.",
+                        *h.core().session()->module_fingerprint));
   EXPECT_NE(fixture::read_text_file(h.log_file()).find("save wait: No save found after 20 s"),
             std::string::npos);
   h.clock.advance(60s);
@@ -319,7 +327,7 @@ TEST(WorkerSaveGate, TheWaitNoticeComesOncePerWaitAfterTwentySeconds) {
   EXPECT_EQ(testing::reply_name(h.run(Command::Poll{}).at(0)), "SaveReady");
   unload(p, s);
   EXPECT_EQ(names_of(h.run(Command::Poll{})), Names{"SaveUnloaded"});
-  EXPECT_EQ(h.core().session()->status, process::MapStatus::awaiting_save());
+  EXPECT_EQ(h.core().session()->status, game_identity::MapStatus::awaiting_save());
   EXPECT_EQ(h.core().session()->chosen, std::nullopt);
   h.clock.advance(19s);
   EXPECT_EQ(names_of(h.run(Command::Poll{})), Names{"GameDate"});
@@ -343,7 +351,7 @@ TEST(WorkerSaveGate, APinnedGameNeverSendsTheWaitNotice) {
   EXPECT_EQ(testing::reply_name(h.run(Command::Poll{}).at(0)), "SaveReady");
   unload(p, s);
   EXPECT_EQ(names_of(h.run(Command::Poll{})), Names{"SaveUnloaded"});
-  EXPECT_EQ(h.core().session()->status, process::MapStatus::pinned());
+  EXPECT_EQ(h.core().session()->status, game_identity::MapStatus::pinned());
   h.clock.advance(60s);
   EXPECT_EQ(names_of(h.run(Command::Poll{})), Names{"GameDate"});
 }
@@ -442,7 +450,7 @@ TEST(WorkerSaveGate, ANewAttachReplacesTheSessionAndClosesTheOldHandle) {
 TEST(WorkerSaveGate, AFailedValidationDropsTheSession) {
   WorkerHarness h([](WorkerEnv& env) {
     use_stub_lists(env);
-    env.validate = [](process::AttachedGame&,
+    env.validate = [](game_identity::AttachedGame&,
                       const SleepFn&) -> Result<std::optional<std::string>> {
       return fail("Layout validation failed: every attempt");
     };
@@ -464,7 +472,7 @@ TEST(WorkerSaveGate, AFailedValidationDropsTheSession) {
 TEST(WorkerSaveGate, AValidationWarningComesLastAsAnError) {
   WorkerHarness h([](WorkerEnv& env) {
     use_stub_lists(env);
-    env.validate = [](process::AttachedGame&,
+    env.validate = [](game_identity::AttachedGame&,
                       const SleepFn&) -> Result<std::optional<std::string>> {
       return std::optional<std::string>("Layout validation warning: players 1/256");
     };
@@ -483,8 +491,8 @@ TEST(WorkerSaveGate, ASaveThatGoesWhileItIsValidatedIsNotAccepted) {
   const testing::WorkerSave& s = pinned_save();
   WorkerHarness h([&](WorkerEnv& env) {
     use_stub_lists(env);
-    env.validate = [&](process::AttachedGame& g, const SleepFn& sleep) {
-      auto result = validation::validate_layout(g, sleep);
+    env.validate = [&](game_identity::AttachedGame& g, const SleepFn& sleep) {
+      auto result = address_map::validate_layout(g, sleep);
       unload(*game, s);
       return result;
     };
@@ -495,6 +503,55 @@ TEST(WorkerSaveGate, ASaveThatGoesWhileItIsValidatedIsNotAccepted) {
   EXPECT_EQ(names_of(r), Names{"GameDate"});
   EXPECT_FALSE(h.core().save());
   EXPECT_EQ(h.core().candidate(), std::nullopt);
+}
+
+TEST(WorkerSaveGate, ASaveSwappedWhileItIsValidatedIsNotAcceptedUnvalidated) {
+  // Another save (other first clubs), or the same save with other counts, shows up while the
+  // validation runs: the confirming probe is not the save that was validated, so the gate waits
+  // for two more equal polls.
+  const testing::WorkerSave& s = pinned_save();
+  const auto& map = s.save().addresses();
+  struct Case {
+    const char* label;
+    std::function<void(fixture::FakeProcess&)> swap;
+    SaveCounts accepted;  // the counts accepted two polls later
+  };
+  const Case cases[] = {
+      {"other clubs first",
+       [&](fixture::FakeProcess& p) {
+         p.put_u64(s.save().clubs().begin, s.good.clubs[1]);
+         p.put_u64(s.save().clubs().begin + 8, s.good.clubs[0]);
+       },
+       SaveCounts{1'000, 1'001, 100}},
+      {"the same clubs, one more human",
+       [&](fixture::FakeProcess& p) {
+         set_count(p, s, map.rva_humans_data, map.rva_humans_end, 1'001);
+       },
+       SaveCounts{1'001, 1'001, 100}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    fixture::FakeProcess* game = nullptr;
+    int validations = 0;
+    WorkerHarness h([&](WorkerEnv& env) {
+      use_stub_lists(env);
+      env.validate = [&](game_identity::AttachedGame& g, const SleepFn& sleep) {
+        auto result = address_map::validate_layout(g, sleep);
+        if (validations++ == 0) c.swap(*game);
+        return result;
+      };
+    });
+    game = &h.add_game(s.save(), kPid, kPinned);
+    h.run(Command::Attach{kPid});
+    EXPECT_EQ(names_of(h.run(Command::Poll{})), Names{"GameDate"});
+    EXPECT_FALSE(h.core().save());
+    EXPECT_EQ(h.core().candidate(), std::nullopt);
+    EXPECT_EQ(names_of(h.run(Command::Poll{})), Names{"GameDate"});
+    const auto r = h.run(Command::Poll{});
+    ASSERT_EQ(names_of(r), (Names{"SaveReady", "HumanManagerLoaded", "ListsLoaded"}));
+    EXPECT_EQ(as<Reply::SaveReady>(r[0]).counts, c.accepted);
+    EXPECT_EQ(validations, 2);
+  }
 }
 
 // --- The policy session counter -------------------------------------------------------------
@@ -549,8 +606,9 @@ TEST(WorkerLists, LoadListsNeedsAnAcceptedSaveAndSendsTheDateFirst) {
   std::vector<std::pair<std::uint64_t, std::uint64_t>> progress = {{5'000, 12'000},
                                                                    {10'000, 12'000}};
   WorkerHarness h([&](WorkerEnv& env) {
-    env.build_lists = [&](const process::AttachedGame&, const SaveProbe& save,
-                          const search_lists::ProgressSink& sink) -> Result<SharedSearchLists> {
+    env.build_lists = [&](const game_identity::AttachedGame&, const SaveProbe& save,
+                          const search_lists::ProgressSink& sink,
+                          std::stop_token) -> Result<SharedSearchLists> {
       EXPECT_EQ(save.counts(), (SaveCounts{1'000, 1'001, 100}));
       for (const auto& [done, total] : progress) sink(done, total);
       return stub_lists();
@@ -580,8 +638,9 @@ TEST(WorkerLists, LoadListsNeedsAnAcceptedSaveAndSendsTheDateFirst) {
 
 TEST(WorkerLists, TheBuildersErrorIsListsFailed) {
   WorkerHarness h([](WorkerEnv& env) {
-    env.build_lists = [](const process::AttachedGame&, const SaveProbe&,
-                         const search_lists::ProgressSink&) -> Result<SharedSearchLists> {
+    env.build_lists = [](const game_identity::AttachedGame&, const SaveProbe&,
+                         const search_lists::ProgressSink&,
+                       std::stop_token) -> Result<SharedSearchLists> {
       return fail("c_full_name missing");
     };
   });
@@ -697,15 +756,16 @@ TEST(WorkerLoads, ProfilesNamesAndTheManagerLoadFromTheAttachedGame) {
 
   r = h.run(Command::LoadNames{});
   ASSERT_EQ(names_of(r), Names{"NamesLoaded"});
-  const auto expected = person::load_existing_names(
-      *h.core().session(), {s.save().humans().begin, 1'000}, {s.staff_array.begin, 1'001});
+  // The own manager's first and last names are the only name records of the save, one use each.
   const auto& names = as<Reply::NamesLoaded>(r[0]).names;
-  if (expected) {
-    ASSERT_TRUE(names);
-    EXPECT_EQ(**names, *expected);
-  } else {
-    EXPECT_EQ(names, fail("Os registros de nomes não estão mapeados nesta versão"));
-  }
+  ASSERT_TRUE(names) << names.error();
+  ASSERT_EQ((*names)->size(), 2u);
+  EXPECT_EQ((**names)[0].text, "Dono");
+  EXPECT_EQ((**names)[0].used_by, 1u);
+  EXPECT_EQ((**names)[1].text, "do Save");
+  EXPECT_EQ((**names)[1].used_by, 1u);
+  EXPECT_NE((**names)[0].record, 0u);
+  EXPECT_NE((**names)[0].record, (**names)[1].record);
 }
 
 TEST(WorkerLoads, APolicyPreviewNeedsAConfirmedSave) {
@@ -721,12 +781,12 @@ TEST(WorkerLoads, APolicyPreviewNeedsAConfirmedSave) {
             fail("O save não está pronto para a prévia da política"));
 
   h.run(Command::Poll{});
+  // Confirmed, so the trial itself answers: this Game Pass build is not the one it supports.
   r = h.run(Command::PolicyPreview{6, club});
   ASSERT_EQ(names_of(r), Names{"PolicyPreview"});
   EXPECT_EQ(as<Reply::PolicyPreview>(r[0]).request_id, 6u);
-  EXPECT_EQ(
-      as<Reply::PolicyPreview>(r[0]).preview,
-      club_policy::prepare_policy_preview(*h.core().session(), h.core().policy_session(), club));
+  EXPECT_EQ(as<Reply::PolicyPreview>(r[0]).preview,
+            fail("Policy trial unsupported for this platform/build/fingerprint"));
   // Replaced in the game before any poll noticed.
   p.put_u64(s.save().clubs().begin, s.good.clubs[9]);
   r = h.run(Command::PolicyPreview{7, club});

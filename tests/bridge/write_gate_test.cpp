@@ -17,7 +17,7 @@
 #include "club_policy/policy_apply.hpp"
 #include "fixture/fake_process.hpp"
 #include "fixture/save_builder.hpp"
-#include "process/builds.hpp"
+#include "game_identity/builds.hpp"
 #include "process/memory.hpp"
 
 namespace velquor::bridge {
@@ -37,7 +37,7 @@ std::vector<std::uint64_t> pointers(std::uint64_t count, std::uint64_t first) {
 // the arrays) and a 16-byte block the writes aim at.
 class WriteGate : public ::testing::Test {
  public:
-  WriteGate() : save_(*process::recorded_build_named("FM27_STEAM")) {
+  WriteGate() : save_(*game_identity::recorded_build_named("FM27_STEAM")) {
     save_.set_humans(pointers(1'000, 0x300000000));
     save_.set_staff(pointers(1'000, 0x310000000));
     clubs_ = save_.set_clubs(pointers(100, 0x320000000)).begin;
@@ -67,7 +67,7 @@ class WriteGate : public ::testing::Test {
   fixture::FakeProcessApi api_;
   std::uint64_t clubs_ = 0;
   std::uint64_t target_ = 0;
-  std::optional<process::AttachedGame> game_;
+  std::optional<game_identity::AttachedGame> game_;
   std::optional<SaveProbe> accepted_;
 };
 
@@ -104,8 +104,8 @@ TEST_F(WriteGate, WithoutASessionEveryWriteIsRefused) {
 }
 
 TEST_F(WriteGate, AMapFoundByScanningRefusesEveryWriteAndRecordedOnesPass) {
-  using process::BuildRecognition;
-  using process::DetectionQuality;
+  using game_identity::BuildRecognition;
+  using game_identity::DetectionQuality;
   struct Case {
     BuildRecognition recognition;
     bool refused;
@@ -117,7 +117,7 @@ TEST_F(WriteGate, AMapFoundByScanningRefusesEveryWriteAndRecordedOnesPass) {
       {BuildRecognition::recorded(), false},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(process::build_recognition_debug(c.recognition));
+    SCOPED_TRACE(game_identity::build_recognition_debug(c.recognition));
     game_->build.recognition = c.recognition;
     const Bytes now = process().peek(target_, 1);
     const Reply plain_reply =

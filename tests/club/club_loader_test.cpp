@@ -13,7 +13,7 @@
 #include "fixture/fake_process.hpp"
 #include "fixture/save_builder.hpp"
 #include "fixture/staff_club_builder.hpp"
-#include "process/builds.hpp"
+#include "game_identity/builds.hpp"
 
 namespace velquor::club {
 namespace {
@@ -39,15 +39,15 @@ ClubSpec full_club() {
 class ClubLoad : public ::testing::Test {
  protected:
   explicit ClubLoad(const char* build = "FM27_STEAM")
-      : save(*process::recorded_build_named(build)) {}
+      : save(*game_identity::recorded_build_named(build)) {}
 
   ClubLayout layout() const {
     switch (save.build().release()) {
-      case process::GameRelease::Fm24:
+      case game_identity::GameRelease::Fm24:
         return fixture::fm24_club_layout();
-      case process::GameRelease::Fm26:
+      case game_identity::GameRelease::Fm26:
         return fixture::fm26_club_layout();
-      case process::GameRelease::Fm27:
+      case game_identity::GameRelease::Fm27:
         break;
     }
     return fixture::fm27_club_layout();
@@ -64,7 +64,7 @@ class ClubLoad : public ::testing::Test {
   SaveBuilder save;
   fixture::FakeProcessApi api;
   fixture::FakeProcess* fake = nullptr;
-  process::AttachedGame game;
+  game_identity::AttachedGame game;
 };
 
 TEST_F(ClubLoad, Fm27ClubFieldByField) {
@@ -121,15 +121,15 @@ class ClubRelease : public ::testing::TestWithParam<ReleaseCase> {};
 // nickname. Sizes are the releases' own.
 TEST_P(ClubRelease, SubRecordsAndNames) {
   const ReleaseCase& c = GetParam();
-  SaveBuilder save(*process::recorded_build_named(c.build));
-  const bool fm24 = save.build().release() == process::GameRelease::Fm24;
+  SaveBuilder save(*game_identity::recorded_build_named(c.build));
+  const bool fm24 = save.build().release() == game_identity::GameRelease::Fm24;
   ClubSpec spec = full_club();
   spec.nation.reset();
   if (fm24) spec.nickname.reset();
   const ClubAddresses at =
       add_club(save, fm24 ? fixture::fm24_club_layout() : fixture::fm26_club_layout(), spec);
   fixture::FakeProcessApi api;
-  const process::AttachedGame game = save.attach_fake(api);
+  const game_identity::AttachedGame game = save.attach_fake(api);
 
   const auto club = load_club_profile(game, at.record, 0);
   ASSERT_TRUE(club) << club.error();
@@ -249,7 +249,7 @@ TEST_F(ClubLoad, ReadsOnlyWhatItNeeds) {
 }
 
 // Every single read failing in turn: only the record read fails the load. The third read (the
-// short name) failing leaves just that name absent.
+// short name's block) failing once is made good by reading the length and then the exact string.
 TEST_F(ClubLoad, AnyFailedReadDegradesOrFailsCleanly) {
   const ClubAddresses at = add(full_club());
   attach();
@@ -269,7 +269,7 @@ TEST_F(ClubLoad, AnyFailedReadDegradesOrFailsCleanly) {
       ASSERT_TRUE(club) << club.error();
       EXPECT_EQ(club->record.size(), 8192u);
       if (k == 3) {
-        EXPECT_FALSE(club->name);
+        EXPECT_EQ(club->name, "Palmeiras");
         EXPECT_EQ(club->full_name, "Sociedade Esportiva Palmeiras");
         EXPECT_EQ(club->nation, "Brasil");
       }

@@ -346,6 +346,27 @@ TEST(PolicyApply, TheReadBackDecides) {
   }
 }
 
+TEST(PolicyApply, AnUndoConfirmedDespiteAWriteErrorOffersNoFurtherUndo) {
+  PreviewedGame t;
+  ASSERT_EQ(t.apply(), PolicyOutcome::confirmed(std::nullopt));
+  t.game.process().fail_writes_at(t.policy_byte());
+  // The failing write still lands, as a write that fails late can.
+  bool armed = false;
+  t.game.process().before_read = [&](fixture::FakeProcess& p, std::uint64_t, std::uint64_t,
+                                     std::size_t) {
+    if (t.writes() < 2 || armed) return;
+    armed = true;
+    p.put_u8(t.policy_byte(), 4);
+  };
+  const PolicyOutcome undone = t.undo();
+  t.game.process().before_read = nullptr;
+  EXPECT_EQ(undone, PolicyOutcome::confirmed(fmt::format(
+                        "Write API reported {}, but complete guarded readback confirms the "
+                        "requested byte. The original policy byte is restored.",
+                        bad_address(t.policy_byte()))));
+  EXPECT_EQ(t.byte_now(), 4);
+}
+
 TEST(PolicyApply, TheWriteErrorIsEscapedInTheNotConfirmedText) {
   PreviewedGame t;
   t.game.process().fail_writes_at(t.policy_byte(), process::PlatformError{5, "say \"no\"\\\n"});

@@ -43,8 +43,8 @@ SyntheticGame start_game(const PolicySave& save, Bytes module_file = policy_modu
 }
 
 // The session as attaching leaves it for a pinned FM27_STEAM game.
-process::AttachedGame attach(const SyntheticGame& game) {
-  process::AttachedGame session;
+game_identity::AttachedGame attach(const SyntheticGame& game) {
+  game_identity::AttachedGame session;
   auto handle = process::open_game_process(process::default_process_api(), game.pid());
   if (!handle) {
     ADD_FAILURE() << handle.error();
@@ -57,8 +57,8 @@ process::AttachedGame attach(const SyntheticGame& game) {
   session.module_end = module.base + module.size;
   session.module_path = module.path.string();
   session.build = fm27_steam_build();
-  session.release = process::GameRelease::Fm27;
-  session.store = process::Storefront::Steam;
+  session.release = game_identity::GameRelease::Fm27;
+  session.store = game_identity::Storefront::Steam;
   session.pinned = true;
   session.chosen = "FM27_STEAM";
   return session;
@@ -97,7 +97,7 @@ class PolicyEndToEnd : public ::testing::Test {
 
   PolicySave save;
   SyntheticGame game;
-  process::AttachedGame session;
+  game_identity::AttachedGame session;
 };
 
 TEST_F(PolicyEndToEnd, PreviewApplyAndUndo) {
@@ -117,12 +117,13 @@ TEST_F(PolicyEndToEnd, PreviewApplyAndUndo) {
 
 TEST_F(PolicyEndToEnd, AnotherBuildOrModuleFileIsRefused) {
   const std::string unsupported = "Policy trial unsupported for this platform/build/fingerprint";
-  session.build = process::game_build_of(*process::recorded_build_named("FM27_GAMEPASS"));
+  session.build =
+      game_identity::game_build_of(*game_identity::recorded_build_named("FM27_GAMEPASS"));
   EXPECT_EQ(preview().error(), unsupported);
 
   // The same save in a game whose module file is not the one the trial knows.
   SyntheticGame other = start_game(save, policy_module_file(0x0123456789ABCDEF));
-  process::AttachedGame other_session = attach(other);
+  game_identity::AttachedGame other_session = attach(other);
   const auto refused = prepare_policy_preview(other_session, kSession, save.identity(1));
   ASSERT_FALSE(refused);
   EXPECT_EQ(refused.error(), unsupported);
@@ -173,7 +174,7 @@ TEST_F(PolicyEndToEnd, AGuardOfAnotherSessionOrProcessIsRefused) {
 
   // Another game process with the same save under the same session value.
   SyntheticGame other = start_game(save);
-  process::AttachedGame other_session = attach(other);
+  game_identity::AttachedGame other_session = attach(other);
   EXPECT_EQ(apply_policy_byte(previewed->guard, other_session, kSession, save.policy_byte(1),
                               kOriginal, kProposed),
             PolicyOutcome::refused("Stale policy attachment session"));

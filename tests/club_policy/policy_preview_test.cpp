@@ -106,7 +106,7 @@ TEST(PolicyPreview, Refusals) {
   const Case cases[] = {
       {"another build",
        [](FakePolicyGame& g, ClubIdentity&) {
-         g.session().build.store = process::Storefront::Epic;
+         g.session().build.store = game_identity::Storefront::Epic;
        },
        "Policy trial unsupported for this platform/build/fingerprint"},
       {"another module file",
@@ -271,6 +271,20 @@ TEST(PolicyPreview, UnusableStaffSlotsAreSkipped) {
   const auto preview = prepare_policy_preview(game.session(), 1, save.identity(1));
   ASSERT_TRUE(preview) << preview.error();
   EXPECT_EQ(preview->guard.witnesses[9].address, save.staff_slot(4));
+}
+
+TEST(PolicyPreview, TheManagerIsFoundPastTheFirstChunkOfSlots) {
+  // The search reads a few thousand slots at a time: a manager further on, behind a slot that
+  // cannot be read, is the same one a slot-by-slot search finds.
+  PolicySaveOptions options;
+  options.ordinary_staff = 4'200;
+  FakePolicyGame game(options);
+  const PolicySave& save = game.save();
+  game.process().fail_reads_at(save.staff_slot(4'095)).fail_reads_at(save.staff_slot(4'100));
+  const auto preview = prepare_policy_preview(game.session(), 1, save.identity(1));
+  ASSERT_TRUE(preview) << preview.error();
+  EXPECT_EQ(preview->guard.witnesses[9].address, save.staff_slot(4'200));
+  EXPECT_EQ(preview->guard.witnesses[10].address, save.manager_object(0));
 }
 
 TEST(PolicyPreviewLayout, Fm27) {

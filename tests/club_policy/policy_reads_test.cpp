@@ -11,7 +11,7 @@
 #include "club_policy/policy_reads.hpp"
 #include "club_policy/policy_save.hpp"
 #include "fields/schema.hpp"
-#include "process/builds.hpp"
+#include "game_identity/builds.hpp"
 
 namespace velquor::club_policy {
 namespace {
@@ -26,7 +26,7 @@ const std::string kUnsupported = "Policy trial unsupported for this platform/bui
 struct CountingReader {
   int calls = 0;
   PolicyReader reader() {
-    return [this](const process::AttachedGame& s, std::uint64_t a, std::uint64_t n) {
+    return [this](const game_identity::AttachedGame& s, std::uint64_t a, std::uint64_t n) {
       ++calls;
       return policy_read_callback(s, a, n);
     };
@@ -48,11 +48,12 @@ TEST(PolicyGate, AcceptsOnlyTheRecordedSteamBuildWithTheTrialsFingerprint) {
   EXPECT_EQ(definition->original, 4);
   EXPECT_EQ(definition->proposed, 0);
   // The trial's map is the one recorded for the build.
-  EXPECT_EQ(kFm27SteamPolicyAddresses, process::recorded_build_named("FM27_STEAM")->addresses);
+  EXPECT_EQ(kFm27SteamPolicyAddresses,
+            game_identity::recorded_build_named("FM27_STEAM")->addresses);
 }
 
 TEST(PolicyGate, EveryMismatchGivesTheOneUnsupportedText) {
-  using Addresses = process::ModuleAddresses;
+  using Addresses = game_identity::ModuleAddresses;
   std::uint64_t Addresses::*const fields[] = {
       &Addresses::rva_humans_data,          &Addresses::rva_humans_end,
       &Addresses::rva_staff_data,           &Addresses::rva_staff_end,
@@ -69,18 +70,23 @@ TEST(PolicyGate, EveryMismatchGivesTheOneUnsupportedText) {
   }
 
   // A row of the same name and map that is not the table's own row.
-  static const process::RecordedBuild copy = *process::recorded_build_named("FM27_STEAM");
+  static const game_identity::RecordedBuild copy =
+      *game_identity::recorded_build_named("FM27_STEAM");
   struct Case {
     const char* label;
-    void (*change)(process::GameBuild&);
+    void (*change)(game_identity::GameBuild&);
   };
   const Case cases[] = {
-      {"store Epic", [](process::GameBuild& b) { b.store = process::Storefront::Epic; }},
-      {"store Game Pass", [](process::GameBuild& b) { b.store = process::Storefront::GamePass; }},
-      {"a copy of the row", [](process::GameBuild& b) { b.recorded = &copy; }},
+      {"store Epic",
+       [](game_identity::GameBuild& b) { b.store = game_identity::Storefront::Epic; }},
+      {"store Game Pass",
+       [](game_identity::GameBuild& b) { b.store = game_identity::Storefront::GamePass; }},
+      {"a copy of the row", [](game_identity::GameBuild& b) { b.recorded = &copy; }},
       {"another recorded build",
-       [](process::GameBuild& b) { b.recorded = process::recorded_build_named("FM27_GAMEPASS"); }},
-      {"no recorded build", [](process::GameBuild& b) { b.recorded = nullptr; }},
+       [](game_identity::GameBuild& b) {
+         b.recorded = game_identity::recorded_build_named("FM27_GAMEPASS");
+       }},
+      {"no recorded build", [](game_identity::GameBuild& b) { b.recorded = nullptr; }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
@@ -106,7 +112,7 @@ TEST(PolicyGate, AnUnreadableModuleFileGivesTheFingerprintsOwnText) {
       "cannot read " + game.session().module_path + ": No such file or directory";
   EXPECT_EQ(error_of(policy_support_gate(game.session())), expected);
   // Also on a build the gate would refuse anyway: the file is hashed first.
-  game.session().build.store = process::Storefront::Epic;
+  game.session().build.store = game_identity::Storefront::Epic;
   EXPECT_EQ(error_of(policy_support_gate(game.session())), expected);
 }
 
@@ -146,7 +152,7 @@ TEST(PolicyReads, ReaderFailuresAndShortReads) {
   const auto unmapped = read_bounded(game.session(), policy_read_callback, 0x20000000, 8);
   EXPECT_EQ(error_of(unmapped), "ReadProcessMemory at 0x20000000: Bad address (0x0000000E)");
 
-  const PolicyReader short_reader = [](const process::AttachedGame&, std::uint64_t,
+  const PolicyReader short_reader = [](const game_identity::AttachedGame&, std::uint64_t,
                                        std::uint64_t n) -> Result<Bytes> { return Bytes(n - 1); };
   EXPECT_EQ(error_of(read_bounded(game.session(), short_reader, 0x20000000, 8)),
             "Truncated policy record");

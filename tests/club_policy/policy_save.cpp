@@ -9,14 +9,14 @@
 #include "club_policy/policy_reads.hpp"
 #include "fixture/fingerprint_steer.hpp"
 #include "fixture/pe_builder.hpp"
-#include "process/builds.hpp"
+#include "game_identity/builds.hpp"
 
 namespace velquor::club_policy::policy_fixture {
 
 namespace {
 
-const process::ModuleAddresses& map() {
-  return process::recorded_build_named("FM27_STEAM")->addresses;
+const game_identity::ModuleAddresses& map() {
+  return game_identity::recorded_build_named("FM27_STEAM")->addresses;
 }
 
 }  // namespace
@@ -87,8 +87,8 @@ Bytes policy_module_file(std::uint64_t fingerprint) {
 
 Bytes policy_module_file() { return policy_module_file(kFm27SteamPolicy.module_fingerprint); }
 
-process::GameBuild fm27_steam_build() {
-  return process::game_build_of(*process::recorded_build_named("FM27_STEAM"));
+game_identity::GameBuild fm27_steam_build() {
+  return game_identity::game_build_of(*game_identity::recorded_build_named("FM27_STEAM"));
 }
 
 FakePolicyGame::FakePolicyGame(PolicySaveOptions options)

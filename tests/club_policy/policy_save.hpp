@@ -14,7 +14,7 @@
 #include "fixture/fake_process.hpp"
 #include "fixture/memory_image.hpp"
 #include "fixture/temp_dir.hpp"
-#include "process/attached_game.hpp"
+#include "game_identity/attached_game.hpp"
 
 namespace velquor::club_policy::policy_fixture {
 
@@ -94,7 +94,7 @@ Bytes policy_module_file(std::uint64_t fingerprint);
 Bytes policy_module_file();
 
 // The FM27_STEAM build as attaching records it.
-process::GameBuild fm27_steam_build();
+game_identity::GameBuild fm27_steam_build();
 
 // A save in the in-memory fake, attached as the worker holds it, with its module file on disk.
 class FakePolicyGame {
@@ -106,7 +106,7 @@ class FakePolicyGame {
   fixture::FakeProcessApi& api() { return api_; }
   fixture::FakeProcess& process() { return api_.process(kFakePid); }
   const PolicySave& save() const { return save_; }
-  process::AttachedGame& session() { return session_; }
+  game_identity::AttachedGame& session() { return session_; }
   const std::filesystem::path& module_path() const { return module_path_; }
   // Replaces the module file on disk.
   void write_module_file(ByteView bytes) const;
@@ -116,7 +116,7 @@ class FakePolicyGame {
   fixture::TempDir dir_{"velquor-policy"};
   PolicySave save_;
   std::filesystem::path module_path_;
-  process::AttachedGame session_;
+  game_identity::AttachedGame session_;
 };
 
 }  // namespace velquor::club_policy::policy_fixture

@@ -196,6 +196,20 @@ TEST_F(FieldAccess, RecordFieldByKind) {
             std::nullopt);
 }
 
+// A role rating's offset indexes the separate role-rating record; read from the staff record it
+// would give the bytes of the record's class pointer. No profile reader serves it.
+TEST_F(FieldAccess, RoleRatingsAreNotInTheRecordImage) {
+  const FieldDef* manager = find_field(fm27_schema(), "s_role_manager");  // role byte 0
+  ASSERT_NE(manager, nullptr);
+  ASSERT_EQ(manager->kind, ValueKind::RoleRating);
+  store_le(record.data(), std::uint64_t{0x00007FF712345678});  // what a class pointer looks like
+  const RecordImages staff{&fm27_schema(), record, std::nullopt};
+  EXPECT_EQ(read_byte_by_key(staff, "s_role_manager"), std::nullopt);
+  EXPECT_EQ(read_u16_field(staff, record, *manager), std::nullopt);
+  EXPECT_EQ(read_u32_field(staff, record, *manager), std::nullopt);
+  EXPECT_EQ(read_u32_by_key(staff, "s_role_manager"), std::nullopt);
+}
+
 TEST_F(FieldAccess, U32ByKey) {
   store_le(record.data() + 0x294, std::uint32_t{4000123});  // p_uid, U32 in FM27
   EXPECT_EQ(read_u32_by_key(with_contract(), "p_uid"), 4000123u);

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "process/pe_version.hpp"
+#include "game_identity/pe_version.hpp"
 
 namespace {
 
@@ -21,7 +21,7 @@ void require(bool condition) {
 void check_list(const std::vector<std::string>& list) {
   for (const std::string& value : list) {
     require(!value.empty());
-    require(velquor::process::trim_version_value(value) == value);
+    require(velquor::game_identity::trim_version_value(value) == value);
     require(std::count(list.begin(), list.end(), value) == 1);
   }
 }
@@ -29,8 +29,8 @@ void check_list(const std::vector<std::string>& list) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const auto identity =
-      velquor::process::version_identity_from_image(velquor::ByteView(data, size), "fuzz.dll");
+  const auto identity = velquor::game_identity::version_identity_from_image(
+      velquor::ByteView(data, size), "fuzz.dll");
   if (!identity) {
     const std::string_view error = identity.error();
     require(error.starts_with("fuzz.dll: "));

@@ -11,7 +11,7 @@
 #include "club/club_loader.hpp"
 #include "fixture/fake_process.hpp"
 #include "player/player_loader.hpp"
-#include "process/builds.hpp"
+#include "game_identity/builds.hpp"
 #include "staff/staff_loader.hpp"
 
 namespace {
@@ -29,16 +29,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size < 1) return 0;
   static const std::array<const char*, 6> kBuilds{"FM24_STEAM", "FM24_EPIC",          "FM26_STEAM",
                                                   "FM27_STEAM", "FM27_GAMEPASS_27_1", "FM27_GAMEPASS"};
-  const process::RecordedBuild* recorded = process::recorded_build_named(kBuilds[data[0] % 6]);
+  const game_identity::RecordedBuild* recorded =
+      game_identity::recorded_build_named(kBuilds[data[0] % 6]);
   const ByteView memory(data + 1, size - 1);
 
   fixture::FakeProcessApi api;
   fixture::FakeProcess& game_process = api.add_process(kPid);
-  game_process.add_module(recorded->game == process::GameRelease::Fm24 ? "fm.exe" : "game_plugin.dll",
-                          "/games/fm/module", kModuleBase, static_cast<std::uint32_t>(kModuleSize));
+  game_process.add_module(
+      recorded->game == game_identity::GameRelease::Fm24 ? "fm.exe" : "game_plugin.dll",
+      "/games/fm/module", kModuleBase, static_cast<std::uint32_t>(kModuleSize));
   if (!memory.empty()) game_process.put(kHeap, memory);
-  const process::AttachedGame game =
-      fixture::attach_fake_game(api, kPid, kModuleBase, kModuleSize, process::game_build_of(*recorded));
+  const game_identity::AttachedGame game = fixture::attach_fake_game(
+      api, kPid, kModuleBase, kModuleSize, game_identity::game_build_of(*recorded));
 
   (void)player::load_player_profile(game, kHeap, 0);
   (void)staff::load_staff_profile(game, kHeap, 0);

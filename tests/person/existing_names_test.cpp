@@ -14,7 +14,7 @@
 #include "fixture/fake_process.hpp"
 #include "fixture/save_builder.hpp"
 #include "fixture/staff_club_builder.hpp"
-#include "process/builds.hpp"
+#include "game_identity/builds.hpp"
 
 namespace velquor::person {
 namespace {
@@ -30,11 +30,13 @@ constexpr std::uint64_t kPlayerLast = 0x2E0;
 constexpr std::uint64_t kPlayerCommon = 0x2E8;
 constexpr std::uint64_t kCoachInsert = 648;
 
-const process::RecordedBuild& fm27() { return *process::recorded_build_named("FM27_STEAM"); }
+const game_identity::RecordedBuild& fm27() {
+  return *game_identity::recorded_build_named("FM27_STEAM");
+}
 
 class ExistingNames : public ::testing::Test {
  protected:
-  explicit ExistingNames(const process::RecordedBuild& build = fm27()) : save(build) {}
+  explicit ExistingNames(const game_identity::RecordedBuild& build = fm27()) : save(build) {}
 
   std::uint64_t player(std::uint64_t first, std::uint64_t last, std::uint64_t common,
                        bool coach = false, Bytes coach_block = {}) {
@@ -65,7 +67,7 @@ class ExistingNames : public ::testing::Test {
 
   SaveBuilder save;
   fixture::FakeProcessApi api;
-  process::AttachedGame game;
+  game_identity::AttachedGame game;
 };
 
 TEST_F(ExistingNames, CountsSortsAndReadsMovedSlots) {
@@ -147,9 +149,9 @@ TEST_F(ExistingNames, UnreadableArrayGivesNothing) {
 
 TEST(ExistingNamesRelease, OnlyReleasesWithNameLayouts) {
   for (const char* name : {"FM24_STEAM", "FM26_STEAM"}) {
-    SaveBuilder save(*process::recorded_build_named(name));
+    SaveBuilder save(*game_identity::recorded_build_named(name));
     fixture::FakeProcessApi api;
-    const process::AttachedGame game = save.attach_fake(api);
+    const game_identity::AttachedGame game = save.attach_fake(api);
     EXPECT_FALSE(load_existing_names(game, {}, {})) << name;
   }
 }
@@ -168,13 +170,13 @@ TEST(ExistingNamesRelease, EveryNameKeyMustBeMapped) {
     }
     fields::ReleaseSchema schema = fields::fm27_schema();
     schema.staff_fields = staff_fields;
-    process::RecordedBuild recorded = fm27();
+    game_identity::RecordedBuild recorded = fm27();
     recorded.schema = &schema;
 
     fixture::FakeProcessApi api;
     api.add_process(4242);
-    const process::AttachedGame game = fixture::attach_fake_game(api, 4242, 0x180000000, 0x10000,
-                                                                 process::game_build_of(recorded));
+    const game_identity::AttachedGame game = fixture::attach_fake_game(
+        api, 4242, 0x180000000, 0x10000, game_identity::game_build_of(recorded));
     EXPECT_FALSE(load_existing_names(game, {}, {})) << remove;
   }
 }

@@ -8,7 +8,7 @@
 
 #include "fixture/fake_process.hpp"
 #include "fixture/save_builder.hpp"
-#include "process/builds.hpp"
+#include "game_identity/builds.hpp"
 #include "process/readers.hpp"
 
 namespace velquor::person {
@@ -20,7 +20,9 @@ using fixture::SaveBuilder;
 
 constexpr std::uint32_t kPid = 4242;
 
-const process::RecordedBuild& fm27() { return *process::recorded_build_named("FM27_STEAM"); }
+const game_identity::RecordedBuild& fm27() {
+  return *game_identity::recorded_build_named("FM27_STEAM");
+}
 
 TEST(Plausibility, AddressesAndSpans) {
   EXPECT_FALSE(is_plausible_address(0x10000));
@@ -57,7 +59,7 @@ class Vectors : public ::testing::Test {
                                   std::uint64_t size, std::uint64_t max) {
     save.place(header, Record(24).vector(0, begin, end, capacity));
     FakeProcessApi api;
-    const process::AttachedGame game = save.attach_fake(api, kPid);
+    const game_identity::AttachedGame game = save.attach_fake(api, kPid);
     api.reset_calls();
     auto out = read_game_vector(game, header - 8, 8, size, max);
     reads = api.calls().reads;
@@ -117,7 +119,7 @@ TEST_F(Vectors, ElementsAndTheirAddresses) {
 TEST(GameVector, BaseAndHeaderBounds) {
   SaveBuilder save(fm27());
   FakeProcessApi api;
-  const process::AttachedGame game = save.attach_fake(api, kPid);
+  const game_identity::AttachedGame game = save.attach_fake(api, kPid);
   api.reset_calls();
   EXPECT_FALSE(read_game_vector(game, 0x10000, 0, 8, 16));                  // base not plausible
   EXPECT_FALSE(read_game_vector(game, 0x7FFFFFFFFFE0, 0x10, 8, 16));        // header ends past it
@@ -132,7 +134,7 @@ TEST(GameVector, ElementsFreedAfterTheHeaderWasRead) {
   const auto array = save.add_pointer_array(std::vector<std::uint64_t>{1, 2, 3});
   const std::uint64_t header = save.add(Record(24).vector(0, array.begin, array.end, array.end));
   FakeProcessApi api;
-  const process::AttachedGame game = save.attach_fake(api, kPid);
+  const game_identity::AttachedGame game = save.attach_fake(api, kPid);
   auto& fake = api.process(kPid);
   fake.before_read = [&](fixture::FakeProcess& p, std::uint64_t, std::uint64_t address,
                          std::size_t) {
@@ -165,7 +167,7 @@ TEST(PointerList, Rules) {
     s.add(Bytes(65 * 16, 0));
     const std::uint64_t list = s.add(Record(16).span(0, c.begin, c.end));
     FakeProcessApi api;
-    const process::AttachedGame game = s.attach_fake(api, kPid);
+    const game_identity::AttachedGame game = s.attach_fake(api, kPid);
     const auto got = read_pointer_list(game, list, c.stride);
     ASSERT_EQ(got.has_value(), c.count.has_value()) << c.what;
     if (got) {
@@ -197,7 +199,7 @@ TEST_F(Texts, GameStringLengthsAndEncoding) {
   const std::uint64_t accented = object_with("Conceição");
   const std::uint64_t dangling = save.add(Record(24).ptr(16, 0x7000000000));
   FakeProcessApi api;
-  const process::AttachedGame game = save.attach_fake(api, kPid);
+  const game_identity::AttachedGame game = save.attach_fake(api, kPid);
   const ExactRead read = exact_reader(game);
 
   for (const bool exact : {false, true}) {
@@ -217,7 +219,7 @@ TEST_F(Texts, GameStringLengthsAndEncoding) {
 TEST_F(Texts, ExactReadsFetchExactlyTheText) {
   const std::uint64_t object = object_with("Lisboa");
   FakeProcessApi api;
-  const process::AttachedGame game = save.attach_fake(api, kPid);
+  const game_identity::AttachedGame game = save.attach_fake(api, kPid);
   std::vector<std::uint64_t> lengths;
   const ExactRead counting = [&](std::uint64_t address, std::uint64_t length) {
     lengths.push_back(length);
@@ -243,7 +245,7 @@ TEST_F(Texts, StringPointerNearTheTopOfUserSpace) {
   // Pointers to a string whose length word or text would pass 0x7FFFFFFFFFFE are refused.
   const std::uint64_t length_word_past = save.add(Record(24).ptr(16, 0x7FFFFFFFFFFC));
   FakeProcessApi api;
-  const process::AttachedGame game = save.attach_fake(api, kPid);
+  const game_identity::AttachedGame game = save.attach_fake(api, kPid);
   std::uint64_t calls = 0;
   const ExactRead counting = [&](std::uint64_t address, std::uint64_t length) {
     ++calls;
@@ -261,7 +263,7 @@ TEST(NameRecord, SixtyFourBytesAtMost) {
   const std::uint64_t bad = save.add(Record(16).ptr(0, save.add_raw_game_string(2, Bytes{0xFF, 0xFE})));
   const std::uint64_t dangling = save.add(Record(16).ptr(0, 0x7000000000));
   FakeProcessApi api;
-  const process::AttachedGame game = save.attach_fake(api, kPid);
+  const game_identity::AttachedGame game = save.attach_fake(api, kPid);
   api.reset_calls();
   EXPECT_EQ(read_name_record_text(game, ok), std::string(64, 'n'));
   EXPECT_EQ(api.calls().reads, 2u);  // the record's word and one 68-byte block
@@ -283,7 +285,7 @@ TEST(PersonClasses, PlayerCoachAndHumanManagerMarkers) {
   const std::uint64_t manager = save.add(Record(16).u64(0, save.human_manager_class()));
   const std::uint64_t plain = save.add(Record(16).u64(0, 0x1234));
   FakeProcessApi api;
-  const process::AttachedGame game = save.attach_fake(api, kPid);
+  const game_identity::AttachedGame game = save.attach_fake(api, kPid);
   EXPECT_EQ(player_coach_extra(game, coach), 248u);
   EXPECT_EQ(player_coach_extra(game, plain), 0u);
   EXPECT_EQ(player_coach_extra(game, manager), 0u);
@@ -295,13 +297,13 @@ TEST(PersonClasses, PlayerCoachAndHumanManagerMarkers) {
 }
 
 TEST(PersonClasses, ClassesUnknownToTheMapAreNeverRecognised) {
-  process::ModuleAddresses addresses = fm27().addresses;
+  game_identity::ModuleAddresses addresses = fm27().addresses;
   addresses.player_coach_vtable_rva = 0;
   addresses.human_manager_vtable_rva = 0;
   SaveBuilder save(fm27(), addresses);
   const std::uint64_t object = save.add(Record(16).u64(0, save.module_base() + 0x4f75a08));
   FakeProcessApi api;
-  const process::AttachedGame game = save.attach_fake(api, kPid);
+  const game_identity::AttachedGame game = save.attach_fake(api, kPid);
   api.reset_calls();
   EXPECT_EQ(player_coach_extra(game, object), 0u);
   EXPECT_EQ(human_manager_block(game, object), 0u);
@@ -330,8 +332,8 @@ TEST(ReadStaffImage, HumanManagerFieldsAreCopiedBack) {
        0x100},
   };
   for (const MovedCase& c : cases) {
-    const process::RecordedBuild& build = *process::recorded_build_named(c.build);
-    process::ModuleAddresses addresses = build.addresses;
+    const game_identity::RecordedBuild& build = *game_identity::recorded_build_named(c.build);
+    game_identity::ModuleAddresses addresses = build.addresses;
     addresses.human_manager_vtable_rva = 0x3000;
     SaveBuilder save(build, addresses);
     Record object(c.record_size + c.block, 0xEE);  // plain positions hold stale bytes
@@ -343,7 +345,7 @@ TEST(ReadStaffImage, HumanManagerFieldsAreCopiedBack) {
     }
     const std::uint64_t address = save.add(object);
     FakeProcessApi api;
-    const process::AttachedGame game = save.attach_fake(api, kPid);
+    const game_identity::AttachedGame game = save.attach_fake(api, kPid);
     const std::uint64_t block = human_manager_block(game, address);
     EXPECT_EQ(block, c.block) << c.build;
     api.reset_calls();
@@ -369,7 +371,7 @@ TEST(ReadStaffImage, PlainObjectAndFailedRead) {
   record.u16(0x140, 0xBEEF);
   const std::uint64_t address = save.add(record);
   FakeProcessApi api;
-  const process::AttachedGame game = save.attach_fake(api, kPid);
+  const game_identity::AttachedGame game = save.attach_fake(api, kPid);
   auto image = read_staff_image(game, address, 0);
   ASSERT_TRUE(image);
   EXPECT_EQ(*image, record.bytes());

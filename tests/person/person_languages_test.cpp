@@ -9,7 +9,7 @@
 
 #include "fixture/fake_process.hpp"
 #include "fixture/save_builder.hpp"
-#include "process/builds.hpp"
+#include "game_identity/builds.hpp"
 
 namespace velquor::person {
 namespace {
@@ -27,7 +27,7 @@ constexpr std::uint64_t kSkills = 240;
 constexpr std::uint64_t kNation = 104;
 
 struct Person {
-  SaveBuilder save{*process::recorded_build_named("FM27_STEAM")};
+  SaveBuilder save{*game_identity::recorded_build_named("FM27_STEAM")};
   std::uint64_t address = 0;
 
   std::uint64_t language(const std::string& name) {
@@ -62,7 +62,7 @@ struct Person {
   }
   std::optional<std::vector<LanguageEntry>> read() {
     FakeProcessApi api;
-    const process::AttachedGame game = save.attach_fake(api, kPid);
+    const game_identity::AttachedGame game = save.attach_fake(api, kPid);
     return read_person_languages(game, address);
   }
 };
@@ -86,6 +86,12 @@ TEST(PersonLanguages, NativeAlsoInTheListIsListedOnceInItsPlace) {
                                {"Italian", "Good"},
                                {"Portuguese", "Basic"},
                                {"French", "Basic"}}));
+}
+
+TEST(PersonLanguages, NativeListedBelowEveryLevelStaysAsTheNativeEntry) {
+  Person p;
+  p.lay_out(p.skills_of({{"English", 9}, {"Portuguese", 1}}), p.nation({"Portuguese"}));
+  EXPECT_EQ(p.read(), (Entries{{"Portuguese", "Fluent"}, {"English", "Fluent"}}));
 }
 
 TEST(PersonLanguages, LevelLabels) {
@@ -186,10 +192,10 @@ TEST(PersonLanguages, NationFailuresOnlyDropTheNativeLanguage) {
 
 TEST(PersonLanguages, OnlyReleasesWithTheLayout) {
   for (const char* name : {"FM24_STEAM", "FM26_STEAM"}) {
-    SaveBuilder save(*process::recorded_build_named(name));
+    SaveBuilder save(*game_identity::recorded_build_named(name));
     const std::uint64_t part = save.add(Record(344));
     FakeProcessApi api;
-    const process::AttachedGame game = save.attach_fake(api, kPid);
+    const game_identity::AttachedGame game = save.attach_fake(api, kPid);
     api.reset_calls();
     EXPECT_FALSE(read_person_languages(game, part)) << name;
     EXPECT_EQ(api.calls().reads, 0u) << name;
@@ -197,7 +203,7 @@ TEST(PersonLanguages, OnlyReleasesWithTheLayout) {
   Person p;
   p.lay_out({}, 0);
   FakeProcessApi api;
-  const process::AttachedGame game = p.save.attach_fake(api, kPid);
+  const game_identity::AttachedGame game = p.save.attach_fake(api, kPid);
   EXPECT_FALSE(read_person_languages(game, 0x10000));
 }
 

@@ -12,7 +12,7 @@
 #include "fixture/save_builder.hpp"
 #include "person/person_languages.hpp"
 #include "player/player_profile.hpp"
-#include "process/builds.hpp"
+#include "game_identity/builds.hpp"
 
 namespace velquor::player::testing {
 
@@ -51,7 +51,7 @@ inline constexpr std::uint64_t kNationLanguageStride = 16;
 inline constexpr std::uint32_t kDate = (2027u << 16) | 200u;
 
 struct Fm27PlayerSave {
-  SaveBuilder save{*process::recorded_build_named("FM27_STEAM")};
+  SaveBuilder save{*game_identity::recorded_build_named("FM27_STEAM")};
   std::uint64_t player = 0;
   std::uint64_t contract = 0;
   std::uint64_t club = 0;

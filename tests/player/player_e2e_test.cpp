@@ -37,7 +37,7 @@ TEST(PlayerEndToEnd, LoadsAnFm27PlayerFromTheSyntheticGame) {
 
 TEST(PlayerEndToEnd, LoadsAnFm24PlayerFromTheModuleNamedFmExe) {
   // FM24: names at 0x2D0 and 0x2D8, p_uid (u16) at 0x284, the date word in fm.exe itself.
-  fixture::SaveBuilder save(*process::recorded_build_named("FM24_STEAM"));
+  fixture::SaveBuilder save(*game_identity::recorded_build_named("FM24_STEAM"));
   save.set_date(2023, 250);
   fixture::Record record(1000);
   record.u16(0x284, 4321)

@@ -11,7 +11,7 @@
 #include "fixture/fake_process.hpp"
 #include "fixture/save_builder.hpp"
 #include "player/fm27_player_save.hpp"
-#include "process/builds.hpp"
+#include "game_identity/builds.hpp"
 
 namespace velquor::player {
 namespace {
@@ -25,14 +25,14 @@ using namespace velquor::player::testing;
 
 constexpr std::uint32_t kPid = 4242;
 
-const process::RecordedBuild& build_named(std::string_view name) {
-  return *process::recorded_build_named(name);
+const game_identity::RecordedBuild& build_named(std::string_view name) {
+  return *game_identity::recorded_build_named(name);
 }
 
 TEST(LoadPlayerProfile, ReadsEveryPartOfAnFm27Player) {
   const Fm27PlayerSave s = build_fm27_player();
   FakeProcessApi api;
-  const process::AttachedGame game = s.save.attach_fake(api, kPid);
+  const game_identity::AttachedGame game = s.save.attach_fake(api, kPid);
   auto profile = load_player_profile(game, s.player, 17);
   ASSERT_TRUE(profile) << profile.error();
   EXPECT_EQ(profile->index, 17u);
@@ -48,7 +48,7 @@ TEST(LoadPlayerProfile, ReadsEveryPartOfAnFm27Player) {
 TEST(LoadPlayerProfile, PlayerCoachIsReadInThePlainLayout) {
   const Fm27PlayerSave s = build_fm27_player(/*player_coach=*/true);
   FakeProcessApi api;
-  const process::AttachedGame game = s.save.attach_fake(api, kPid);
+  const game_identity::AttachedGame game = s.save.attach_fake(api, kPid);
   // The object carries the class marker and the 248-byte block at 648.
   EXPECT_EQ(load_le<std::uint64_t>(s.save.peek(s.player, 8), 0), s.save.player_coach_class());
   auto profile = load_player_profile(game, s.player, 0);
@@ -66,14 +66,14 @@ TEST(LoadPlayerProfile, PlayerCoachIsReadInThePlainLayout) {
 }
 
 TEST(LoadPlayerProfile, PlayerCoachClassUnknownToTheMapReadsPlain) {
-  process::ModuleAddresses addresses = build_named("FM27_STEAM").addresses;
+  game_identity::ModuleAddresses addresses = build_named("FM27_STEAM").addresses;
   addresses.player_coach_vtable_rva = 0;
   SaveBuilder save(build_named("FM27_STEAM"), addresses);
   Record record(992);
   record.u64(0, save.module_base() + 0x4f75a08).u32(0x294, 77);
   const std::uint64_t player = save.add_player(PlayerObject{record, false, {}, std::nullopt});
   FakeProcessApi api;
-  const process::AttachedGame game = save.attach_fake(api, kPid);
+  const game_identity::AttachedGame game = save.attach_fake(api, kPid);
   auto profile = load_player_profile(game, player, 0);
   ASSERT_TRUE(profile) << profile.error();
   EXPECT_EQ(profile->player_coach_extra, 0u);
@@ -84,7 +84,7 @@ TEST(LoadPlayerProfile, PlayerCoachClassUnknownToTheMapReadsPlain) {
 TEST(LoadPlayerProfile, ReadsOnlyWhatItNeeds) {
   const Fm27PlayerSave s = build_fm27_player();
   FakeProcessApi api;
-  const process::AttachedGame game = s.save.attach_fake(api, kPid);
+  const game_identity::AttachedGame game = s.save.attach_fake(api, kPid);
   api.reset_calls();
   ASSERT_TRUE(load_player_profile(game, s.player, 0));
   const std::uint64_t record = 1 /* class word */ + 1 /* record */;
@@ -106,7 +106,7 @@ TEST(LoadPlayerProfile, ReadsSubRecordsAtTheirSizes) {
   // Contract 196 bytes, an injury 56, an absence 32: stated here, read as the tables say.
   const Fm27PlayerSave s = build_fm27_player();
   FakeProcessApi api;
-  const process::AttachedGame game = s.save.attach_fake(api, kPid);
+  const game_identity::AttachedGame game = s.save.attach_fake(api, kPid);
   std::map<std::uint64_t, std::size_t> lengths;
   api.process(kPid).before_read = [&](fixture::FakeProcess&, std::uint64_t, std::uint64_t address,
                                       std::size_t length) { lengths[address] = length; };
@@ -127,7 +127,7 @@ TEST(LoadPlayerProfile, FailsOnlyForAnUnreadableMainRecord) {
   const std::uint64_t player = save.add_player(PlayerObject{Record(992), false, {}, std::nullopt});
   // A player-coach whose object is cut short: 992 bytes readable, not 992 + 248.
   const std::uint64_t short_coach = save.add(Record(992).u64(0, save.player_coach_class()));
-  const process::AttachedGame game = save.attach_fake(api, kPid);
+  const game_identity::AttachedGame game = save.attach_fake(api, kPid);
   api.process(kPid).unmap(short_coach + 992, 0x1000);
 
   EXPECT_EQ(load_player_profile(game, 0x10000, 0).error(), "invalid player pointer: 0x10000");
@@ -144,7 +144,7 @@ TEST(LoadPlayerProfile, FailsOnlyForAnUnreadableMainRecord) {
 TEST(LoadPlayerProfile, ReadOfTheRecordFailingOrShortIsUnreadable) {
   const Fm27PlayerSave s = build_fm27_player();
   FakeProcessApi api;
-  const process::AttachedGame game = s.save.attach_fake(api, kPid);
+  const game_identity::AttachedGame game = s.save.attach_fake(api, kPid);
   auto& fake = api.process(kPid);
   fake.stop_reads_at(s.player + 500, 1);  // the record read comes back short, once
   EXPECT_EQ(load_player_profile(game, s.player, 0).error(), "unreadable player record");
@@ -167,12 +167,12 @@ TEST(ReadPlayerRecord, ImpossiblePlayerCoachSchemas) {
     fields::ReleaseSchema schema = fields::fm27_schema();
     schema.player_record_size = c.record_size;
     schema.player_coach_insert_offset = c.insert_offset;
-    process::RecordedBuild build = build_named("FM27_STEAM");
+    game_identity::RecordedBuild build = build_named("FM27_STEAM");
     build.schema = &schema;
     SaveBuilder save(build);
     const std::uint64_t coach = save.add(Record(2048).u64(0, save.player_coach_class()));
     FakeProcessApi api;
-    const process::AttachedGame game = save.attach_fake(api, kPid);
+    const game_identity::AttachedGame game = save.attach_fake(api, kPid);
     EXPECT_EQ(read_player_record(game, coach).error(), c.error);
     EXPECT_EQ(load_player_profile(game, coach, 0).error(), c.error);
   }
@@ -185,7 +185,7 @@ TEST(ReadPlayerRecord, PlayerCoachBlockIsCutOut) {
   Bytes block(248, 0xAB);
   const std::uint64_t coach = save.add_player(PlayerObject{plain, true, block, std::nullopt});
   FakeProcessApi api;
-  const process::AttachedGame game = save.attach_fake(api, kPid);
+  const game_identity::AttachedGame game = save.attach_fake(api, kPid);
   auto read = read_player_record(game, coach);
   ASSERT_TRUE(read) << read.error();
   EXPECT_EQ(read->player_coach_extra, 248u);
@@ -224,7 +224,7 @@ TEST(ReadPlayerNames, FallsBackInOrder) {
     if (c.last) record.ptr(0x2E0, save.add_name_record(c.last));
     if (c.full) record.ptr(0x2C8, save.add_game_string(c.full));
     FakeProcessApi api;
-    const process::AttachedGame game = save.attach_fake(api, kPid);
+    const game_identity::AttachedGame game = save.attach_fake(api, kPid);
     EXPECT_EQ(read_player_names(game, record.bytes()), c.expected) << c.what;
   }
 }
@@ -237,7 +237,7 @@ TEST(ReadPlayerNames, NameRecordTextsAreLimitedTo64Bytes) {
       .ptr(0x2E0, save.add_name_record("Costa"))
       .ptr(0x2C8, save.add_game_string(std::string(256, 'b')));
   FakeProcessApi api;
-  const process::AttachedGame game = save.attach_fake(api, kPid);
+  const game_identity::AttachedGame game = save.attach_fake(api, kPid);
   // The first name reads as nothing, so p_name (256 bytes, one word) names the player.
   EXPECT_EQ(read_player_names(game, record.bytes()), std::string(256, 'b'));
 }
@@ -252,7 +252,7 @@ TEST(ReadPlayerNames, SecondNameFieldsOfFm26) {
   Record last_only(992);
   last_only.ptr(0x2E0, save.add_name_record("Fernandes"));
   FakeProcessApi api;
-  const process::AttachedGame game = save.attach_fake(api, kPid);
+  const game_identity::AttachedGame game = save.attach_fake(api, kPid);
   EXPECT_EQ(read_player_names(game, with_name2.bytes()), "Bruno Fernandes");
   EXPECT_EQ(read_player_names(game, with_records.bytes()), "Bruno Fernandes");
   EXPECT_EQ(read_player_names(game, last_only.bytes()), "Fernandes");
@@ -263,7 +263,7 @@ TEST(ReadPlayerNames, SecondNameFieldsOfFm26) {
 TEST(LoadPlayerProfile, UnreadableSubRecordsAreLeftAbsent) {
   Fm27PlayerSave s = build_fm27_player();
   FakeProcessApi api;
-  const process::AttachedGame game = s.save.attach_fake(api, kPid);
+  const game_identity::AttachedGame game = s.save.attach_fake(api, kPid);
   auto& fake = api.process(kPid);
   fake.fail_reads_at(s.contract + 110);  // the contract image and its bonus vector
   fake.fail_reads_at(s.club + 0xC0);     // the club name's pointer
@@ -289,7 +289,7 @@ TEST(LoadPlayerProfile, NoContractMeansNoBonuses) {
   Fm27PlayerSave s = build_fm27_player();
   s.save.place_u64(s.player + 0x330, 0);
   FakeProcessApi api;
-  const process::AttachedGame game = s.save.attach_fake(api, kPid);
+  const game_identity::AttachedGame game = s.save.attach_fake(api, kPid);
   auto p = load_player_profile(game, s.player, 0);
   ASSERT_TRUE(p) << p.error();
   EXPECT_FALSE(p->contract_address.has_value());
@@ -303,14 +303,15 @@ TEST(LoadPlayerProfile, GameDateValidity) {
     std::uint32_t valid;
   } cases[] = {
       {(2027u << 16) | 200u, 1}, {(2027u << 16) | 0u, 0},   {(2201u << 16) | 10u, 0},
-      {(1900u << 16) | 1u, 1},   {(2023u << 16) | 366u, 1}, {(2027u << 16) | 367u, 0},
+      {(1900u << 16) | 1u, 1},   {(2023u << 16) | 366u, 0}, {(2027u << 16) | 367u, 0},
+      {(2024u << 16) | 366u, 1}, {(2000u << 16) | 366u, 1}, {(2100u << 16) | 366u, 0},
       {(2027u << 16) | 0xFE00u | 5u, 1},  // bits 9..15 are not part of the date
   };
   for (const auto& c : cases) {
     Fm27PlayerSave s = build_fm27_player();
     s.save.set_date_word(c.raw);
     FakeProcessApi api;
-    const process::AttachedGame game = s.save.attach_fake(api, kPid);
+    const game_identity::AttachedGame game = s.save.attach_fake(api, kPid);
     auto p = load_player_profile(game, s.player, 0);
     ASSERT_TRUE(p) << p.error();
     EXPECT_EQ(p->game_date.valid, c.valid) << std::hex << c.raw;
@@ -327,7 +328,7 @@ TEST(LoadPlayerProfile, NoDateWordInTheMap) {
   record.u16(0x294, 9);
   const std::uint64_t player = save.add_player(PlayerObject{record, false, {}, std::nullopt});
   FakeProcessApi api;
-  const process::AttachedGame game = save.attach_fake(api, kPid);
+  const game_identity::AttachedGame game = save.attach_fake(api, kPid);
   auto p = load_player_profile(game, player, 3);
   ASSERT_TRUE(p) << p.error();
   EXPECT_EQ(p->game_date, ProfileDate{});
@@ -345,7 +346,7 @@ TEST(DetailLists, NullInjuryHolderByRelease) {
   SaveBuilder fm24(build_named("FM24_STEAM"));
   const std::uint64_t p24 = fm24.add_player(PlayerObject{Record(1000), false, {}, std::nullopt});
   FakeProcessApi api24;
-  const process::AttachedGame g24 = fm24.attach_fake(api24, kPid);
+  const game_identity::AttachedGame g24 = fm24.attach_fake(api24, kPid);
   auto a = load_player_profile(g24, p24, 0);
   ASSERT_TRUE(a) << a.error();
   EXPECT_EQ(a->injuries, DetailList<InjuryEntry>::of(std::vector<InjuryEntry>{}));
@@ -355,7 +356,7 @@ TEST(DetailLists, NullInjuryHolderByRelease) {
   Fm27PlayerSave s = build_fm27_player();
   s.save.place_u64(s.player + 248, 0);
   FakeProcessApi api27;
-  const process::AttachedGame g27 = s.save.attach_fake(api27, kPid);
+  const game_identity::AttachedGame g27 = s.save.attach_fake(api27, kPid);
   auto b = load_player_profile(g27, s.player, 0);
   ASSERT_TRUE(b) << b.error();
   EXPECT_EQ(b->injuries.state, DetailState::Unavailable);
@@ -371,7 +372,7 @@ TEST(DetailLists, Fm24NullHolderIsCheckedBySecondRead) {
     record.u64(248, 0x10);  // neither 0 nor plausible
     const std::uint64_t player = fm24.add_player(PlayerObject{record, false, {}, std::nullopt});
     FakeProcessApi api;
-    const process::AttachedGame game = fm24.attach_fake(api, kPid);
+    const game_identity::AttachedGame game = fm24.attach_fake(api, kPid);
     int holder_reads = 0;
     api.process(kPid).before_read = [&](fixture::FakeProcess& p, std::uint64_t,
                                         std::uint64_t address, std::size_t) {
@@ -445,7 +446,7 @@ TEST(DetailLists, EachListIsAllOrNothing) {
     Fm27PlayerSave s = build_fm27_player();
     f.apply(s);
     FakeProcessApi api;
-    const process::AttachedGame game = s.save.attach_fake(api, kPid);
+    const game_identity::AttachedGame game = s.save.attach_fake(api, kPid);
     auto p = load_player_profile(game, s.player, 0);
     ASSERT_TRUE(p) << f.what << ": " << p.error();
     EXPECT_EQ(p->injuries.has_entries(), f.injuries) << f.what;
@@ -470,7 +471,7 @@ TEST(DetailLists, BonusCapOf32) {
     const auto array = s.save.add_elements(elements);
     s.save.place(s.contract + 104, Record(24).vector(0, array.begin, array.end, array.end));
     FakeProcessApi api;
-    const process::AttachedGame game = s.save.attach_fake(api, kPid);
+    const game_identity::AttachedGame game = s.save.attach_fake(api, kPid);
     auto p = load_player_profile(game, s.player, 0);
     ASSERT_TRUE(p) << p.error();
     if (count == 32) {
@@ -490,7 +491,7 @@ TEST(DetailLists, PlayerCoachRelationsHolderIsMovedInjuryHolderIsNot) {
   EXPECT_NE(load_le<std::uint64_t>(s.save.peek(s.player + 768 + 248, 8), 0).value(), 0u);
   EXPECT_EQ(load_le<std::uint64_t>(s.save.peek(s.player + 248, 8), 0).value(), s.injury_holder);
   FakeProcessApi api;
-  const process::AttachedGame game = s.save.attach_fake(api, kPid);
+  const game_identity::AttachedGame game = s.save.attach_fake(api, kPid);
   auto p = load_player_profile(game, s.player, 0);
   ASSERT_TRUE(p) << p.error();
   EXPECT_TRUE(p->relations.has_entries());
@@ -524,7 +525,7 @@ TEST(LoadPlayerProfile, ArbitraryMemoryNeverBreaksTheLoader) {
   }
   save.place(heap, words);
   FakeProcessApi api;
-  const process::AttachedGame game = save.attach_fake(api, kPid);
+  const game_identity::AttachedGame game = save.attach_fake(api, kPid);
   for (std::size_t i = 0; i < 400; ++i) {
     const std::uint64_t address = heap + (next() % (kWords * 8));
     auto p = load_player_profile(game, address, i);
@@ -547,7 +548,7 @@ TEST(LoadPlayerProfile, InjuryFreedBetweenVectorAndObjectRead) {
   // the change and the list is dropped whole, not half read.
   const Fm27PlayerSave s = build_fm27_player();
   FakeProcessApi api;
-  const process::AttachedGame game = s.save.attach_fake(api, kPid);
+  const game_identity::AttachedGame game = s.save.attach_fake(api, kPid);
   auto& fake = api.process(kPid);
   bool freed = false;
   fake.before_read = [&](fixture::FakeProcess& p, std::uint64_t, std::uint64_t address,
@@ -569,7 +570,7 @@ TEST(LoadPlayerProfile, ThirdReadFailing) {
   Fm27PlayerSave s = build_fm27_player();
   s.save.place_u64(s.player + 0x2C8, s.save.add_game_string("Rui Jorge Costa Silva"));
   FakeProcessApi api;
-  const process::AttachedGame game = s.save.attach_fake(api, kPid);
+  const game_identity::AttachedGame game = s.save.attach_fake(api, kPid);
   auto& fake = api.process(kPid);
   const std::uint64_t start = fake.reads_served();
   std::uint64_t third = 0;

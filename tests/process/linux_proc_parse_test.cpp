@@ -73,6 +73,8 @@ TEST(ProcMaps, FileModulesStartAtOffsetZeroAndSpanTheirMappings) {
   EXPECT_EQ(modules[1].path, "/games/fm/fm.exe");
   EXPECT_EQ(modules[1].span_end, 0x81000u);  // a later mapping of the same file extends it
   EXPECT_EQ(modules[1].first_mapping_end, 0x56000u);
+  EXPECT_EQ(modules[1].mappings, 4u);
+  EXPECT_EQ(modules[0].mappings, 1u);
   // The same file mapped at offset 0 twice is two modules.
   EXPECT_EQ(modules[2].base, 0x70000u);
   EXPECT_FALSE(modules[2].readable);
@@ -80,7 +82,7 @@ TEST(ProcMaps, FileModulesStartAtOffsetZeroAndSpanTheirMappings) {
   EXPECT_EQ(base_name(modules[3].path), "a b.bin");
 }
 
-TEST(ProcPeHeader, SizeOfImage) {
+TEST(ProcPeHeader, ImageAndHeaderSizes) {
   Bytes dos(64, 0);
   dos[0] = 'M';
   dos[1] = 'Z';
@@ -96,18 +98,70 @@ TEST(ProcPeHeader, SizeOfImage) {
   store_le<std::uint16_t>(pe.data() + 20, 240);
   store_le<std::uint16_t>(pe.data() + 24, 0x20B);
   store_le<std::uint32_t>(pe.data() + 80, 0x5400000);
-  EXPECT_EQ(pe_size_of_image(pe), 0x5400000u);
+  store_le<std::uint32_t>(pe.data() + 84, 0x400);
+  const auto size_of_image = [](ByteView header) -> std::optional<std::uint32_t> {
+    const auto sizes = pe_image_sizes(header);
+    if (!sizes) return std::nullopt;
+    return sizes->size_of_image;
+  };
+  ASSERT_TRUE(pe_image_sizes(pe));
+  EXPECT_EQ(pe_image_sizes(pe)->size_of_headers, 0x400u);
+  EXPECT_EQ(size_of_image(pe), 0x5400000u);
   store_le<std::uint16_t>(pe.data() + 24, 0x10B);
-  EXPECT_EQ(pe_size_of_image(pe), 0x5400000u);
-  EXPECT_EQ(pe_size_of_image(ByteView(pe).first(kPeHeaderBytes - 1)), std::nullopt);
+  EXPECT_EQ(size_of_image(pe), 0x5400000u);
+  EXPECT_EQ(size_of_image(ByteView(pe).first(kPeHeaderBytes - 1)), std::nullopt);
+  store_le<std::uint16_t>(pe.data() + 20, 63);  // too short to hold SizeOfHeaders
+  EXPECT_EQ(size_of_image(pe), std::nullopt);
+  store_le<std::uint16_t>(pe.data() + 20, 240);
   store_le<std::uint16_t>(pe.data() + 24, 0x107);
-  EXPECT_EQ(pe_size_of_image(pe), std::nullopt);
+  EXPECT_EQ(size_of_image(pe), std::nullopt);
   store_le<std::uint16_t>(pe.data() + 24, 0x20B);
   store_le<std::uint32_t>(pe.data() + 80, 0);
-  EXPECT_EQ(pe_size_of_image(pe), std::nullopt);
+  EXPECT_EQ(size_of_image(pe), std::nullopt);
   store_le<std::uint32_t>(pe.data() + 80, 0x1000);
   pe[2] = 1;
-  EXPECT_EQ(pe_size_of_image(pe), std::nullopt);
+  EXPECT_EQ(size_of_image(pe), std::nullopt);
+}
+
+TEST(ProcMaps, AFileReplacedOnDiskIsMarkedAndKeepsItsName) {
+  const auto modules = file_modules(
+      "10000-11000 r--p 00000000 fd:01 10 /games/fm/game_plugin.dll (deleted)\n"
+      "20000-21000 r--p 00000000 fd:01 11 /games/fm/game_plugin.dll\n"
+      "30000-31000 r--p 00000000 fd:01 12 /games/fm/ (deleted)\n");
+  ASSERT_EQ(modules.size(), 3u);
+  EXPECT_TRUE(modules[0].deleted);
+  EXPECT_EQ(modules[0].path, "/games/fm/game_plugin.dll");
+  EXPECT_FALSE(modules[1].deleted);
+  EXPECT_TRUE(modules[2].deleted);
+  EXPECT_EQ(modules[2].path, "/games/fm/");
+}
+
+// The loaded image maps its headers alone from the file (Wine places the sections apart) or
+// maps its sections from the file too; a view of the file's bytes maps it in one piece.
+TEST(ProcMaps, LoadedImageOrDataView) {
+  const PeImageSizes sizes{0x5400000, 0x400};
+  struct Case {
+    std::uint64_t first_mapping;
+    std::size_t mappings;
+    bool image;
+  };
+  const Case cases[] = {
+      {0x1000, 1, true},      // headers page, sections anonymous
+      {0x2000, 1, false},     // more than the headers in one piece: a view of the file
+      {0x3200000, 1, false},  // the whole file as data
+      {0x3200000, 4, true},   // sections mapped from the file at their offsets
+      {0x5400000, 1, false},  // as large as the image itself
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.first_mapping);
+    const FileModule module{"/g/game_plugin.dll", 0x10000, 0x10000 + c.first_mapping,
+                            0x10000 + c.first_mapping, true, c.mappings, false};
+    EXPECT_EQ(looks_like_loaded_image(module, sizes), c.image);
+  }
+  // Headers larger than a page may take a few pages.
+  const FileModule big{"/g/x.dll", 0x10000, 0x13000, 0x13000, true, 1, false};
+  EXPECT_TRUE(looks_like_loaded_image(big, PeImageSizes{0x100000, 0x2400}));
+  EXPECT_FALSE(looks_like_loaded_image(big, PeImageSizes{0x100000, 0x400}));
 }
 
 }  // namespace

@@ -96,7 +96,9 @@ TEST(FindModule, RefusedSnapshot) {
             "CreateToolhelp32Snapshot (module): No such process (0x00000003)");
 }
 
-TEST(FindModule, NameAndPathAreCutAtTheirLimits) {
+// The name is cut at 256 units; the path is taken whole (Windows' own limit is in what its
+// backend hands up; a Linux path can be longer).
+TEST(FindModule, NameIsCutAtItsLimitAndThePathIsNot) {
   FakeProcessApi api;
   auto& game = api.add_process(3);
   const std::u16string long_path = u"C:\\" + std::u16string(300, u'p');
@@ -105,7 +107,7 @@ TEST(FindModule, NameAndPathAreCutAtTheirLimits) {
       ModuleEntry{std::u16string(u"lib.dll\0x", 9), std::u16string(u"C:\\lib.dll\0old", 14), 0x20000, 0x10});
   const auto cut = find_module(api, 3, std::string(256, 'm'));
   ASSERT_TRUE(cut) << cut.error();
-  EXPECT_EQ(cut->path, "C:\\" + std::string(257, 'p'));
+  EXPECT_EQ(cut->path, "C:\\" + std::string(300, 'p'));
   const auto lib = find_module(api, 3, "LIB.DLL");
   ASSERT_TRUE(lib) << lib.error();
   EXPECT_EQ(lib->path, "C:\\lib.dll");

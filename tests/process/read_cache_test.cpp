@@ -30,7 +30,7 @@ class ReadCacheTest : public ::testing::Test {
 
   FakeProcessApi api;
   fixture::FakeProcess& process = api.add_process(9);
-  AttachedGame game = fixture::attach_fake_game(api, 9, 0x180000000, 0x1000);
+  game_identity::AttachedGame game = fixture::attach_fake_game(api, 9, 0x180000000, 0x1000);
 };
 
 TEST_F(ReadCacheTest, ServesReadsInsideFetchedPiecesOnly) {

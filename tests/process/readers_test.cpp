@@ -17,13 +17,11 @@ constexpr std::uint64_t kHeap = 0x2A0000000;
 
 using fixture::FakeProcessApi;
 
-constexpr std::uint32_t word_of(std::uint32_t year, std::uint32_t day) { return year << 16 | day; }
-
 class ReadersTest : public ::testing::Test {
  protected:
   FakeProcessApi api;
   fixture::FakeProcess& process = api.add_process(100);
-  AttachedGame game = fixture::attach_fake_game(api, 100, kBase, 0x100000);
+  game_identity::AttachedGame game = fixture::attach_fake_game(api, 100, kBase, 0x100000);
 };
 
 TEST_F(ReadersTest, GameStringLengths) {
@@ -53,10 +51,27 @@ TEST_F(ReadersTest, GameStringIsOneFixedReadOfItsBlock) {
   api.reset_calls();
   EXPECT_EQ(read_game_string(game, kHeap), "Jo\xC3\xA3o Silva");
   EXPECT_EQ(api.calls().reads, 1u);
-  // A short string at the very end of readable memory still needs its 260 bytes.
+}
+
+TEST_F(ReadersTest, GameStringAtTheEndOfReadableMemory) {
+  // The block runs past the end of the mapping; the length word and the text are readable.
   process.put_game_string(kHeap + 0x10000, "Ana");
-  EXPECT_EQ(read_game_string(game, kHeap + 0x10000).error(),
-            "ReadProcessMemory at 0x2A0010000: short read (7/260)");
+  api.reset_calls();
+  EXPECT_EQ(read_game_string(game, kHeap + 0x10000), "Ana");
+  EXPECT_EQ(api.calls().reads, 1u);
+  // The text itself runs past the end: still refused, with the text of its own exact read.
+  process.put_u32(kHeap + 0x20000, 9).put(kHeap + 0x20004, Bytes{'a', 'b'});
+  EXPECT_EQ(read_game_string(game, kHeap + 0x20000).error(),
+            "ReadProcessMemory at 0x2A0020000: short read (6/13)");
+  // A system that fails the whole read (as Windows does): the length, then exactly 4 + length.
+  process.put_game_string(kHeap + 0x30000, "Beatriz").map(kHeap + 0x30000, 260);
+  process.fail_reads_at(kHeap + 0x30000 + 200);
+  api.reset_calls();
+  EXPECT_EQ(read_game_string(game, kHeap + 0x30000), "Beatriz");
+  EXPECT_EQ(api.calls().reads, 3u);
+  process.fail_reads_at(kHeap + 0x30000 + 6);
+  EXPECT_EQ(read_game_string(game, kHeap + 0x30000).error(),
+            "ReadProcessMemory at 0x2A0030000: Bad address (0x0000000E)");
 }
 
 TEST_F(ReadersTest, GameStringRejectsBadUtf8AndBadPointers) {
@@ -118,56 +133,6 @@ TEST_F(ReadersTest, WordsAreLittleEndian) {
   EXPECT_EQ(read_u64(game, kHeap), 0x9ABCDEF012345678u);
   EXPECT_EQ(read_u64(game, kHeap + 4).error(), "ReadProcessMemory at 0x2A0000004: short read (4/8)");
   EXPECT_EQ(read_u32(game, 8).error(), "ReadProcessMemory at 0x8: Bad address (0x0000000E)");
-}
-
-TEST_F(ReadersTest, CurrentDate) {
-  constexpr std::uint64_t kDateRva = 0x53597C8;
-  game.build.addresses.rva_current_date = kDateRva;
-  struct Case {
-    std::uint32_t word;
-    std::optional<fields::GameDate> date;
-  };
-  const Case cases[] = {
-      {word_of(2024, 1), fields::GameDate{1, 2024}},
-      {word_of(2201, 1), std::nullopt},
-      {word_of(2200, 365), fields::GameDate{365, 2200}},
-      {word_of(1899, 100), std::nullopt},
-      {word_of(1900, 1), fields::GameDate{1, 1900}},
-      {word_of(2026, 0), std::nullopt},
-      {word_of(2023, 366), std::nullopt},
-      {word_of(2024, 366), fields::GameDate{366, 2024}},
-      {word_of(2000, 366), fields::GameDate{366, 2000}},
-      {word_of(2100, 366), std::nullopt},
-      {word_of(2025, 0xFE00 | 200), fields::GameDate{200, 2025}},  // bits 9..15 are ignored
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.word);
-    process.put_u32(kBase + kDateRva, c.word);
-    EXPECT_EQ(read_current_date(game), c.date);
-  }
-}
-
-TEST_F(ReadersTest, CurrentDateNeedsAReadableWordInRange) {
-  process.put_u32(kBase + 0x40, word_of(2024, 10));
-  game.build.addresses.rva_current_date = 0;
-  EXPECT_EQ(read_current_date(game), std::nullopt);
-  game.build.addresses.rva_current_date = 0x44;  // not mapped
-  EXPECT_EQ(read_current_date(game), std::nullopt);
-  game.build.addresses.rva_current_date = 0x40;
-  EXPECT_EQ(read_current_date(game), (fields::GameDate{10, 2024}));
-
-  // The word must lie wholly at or below 0x7FFFFFFFFFFE, and the address must not wrap.
-  const auto at = [&](std::uint64_t base, std::uint64_t rva) {
-    game.module_base = base;
-    game.build.addresses.rva_current_date = rva;
-    process.put_u32(base + rva, word_of(2024, 10));
-    return read_current_date(game);
-  };
-  EXPECT_EQ(at(0x7FFFFFFFFF00, 0xFB), (fields::GameDate{10, 2024}));
-  EXPECT_EQ(at(0x7FFFFFFFFF00, 0xFC), std::nullopt);
-  EXPECT_EQ(at(0x10000, 1), (fields::GameDate{10, 2024}));
-  EXPECT_EQ(at(0xFFFF, 1), std::nullopt);
-  EXPECT_EQ(at(0xFFFFFFFFFFFFFF00, 0x100), std::nullopt);
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "fixture/fake_process.hpp"
-#include "process/module_arrays.hpp"
+#include "address_map/module_arrays.hpp"
 
 namespace velquor::process {
 namespace {
@@ -17,7 +17,7 @@ constexpr std::uint64_t kHeap = 0x200000000;
 TEST(WordReads, ElementsAsReadArrayElementGivesThem) {
   fixture::FakeProcessApi api;
   fixture::FakeProcess& process = api.add_process(3);
-  AttachedGame game = fixture::attach_fake_game(api, 3, 0x180000000, 0x1000);
+  game_identity::AttachedGame game = fixture::attach_fake_game(api, 3, 0x180000000, 0x1000);
   process
       .put_u64(kHeap, kHeap + 0x100)        // a good element
       .put_u64(kHeap + 8, 0)                // null
@@ -41,7 +41,7 @@ TEST(WordReads, ElementsAsReadArrayElementGivesThem) {
     ASSERT_EQ(batch.size(), refs.size());
     for (std::size_t i = 0; i < refs.size(); ++i) {
       SCOPED_TRACE(i);
-      const auto single = read_array_element(game, refs[i].begin, refs[i].index, span);
+      const auto single = address_map::read_array_element(game, refs[i].begin, refs[i].index, span);
       EXPECT_EQ(batch[i].has_value(), single.has_value());
       if (single) {
         EXPECT_EQ(*batch[i], *single);
@@ -54,7 +54,7 @@ TEST(WordReads, ElementsAsReadArrayElementGivesThem) {
 TEST(WordReads, BlocksAndWords) {
   fixture::FakeProcessApi api;
   fixture::FakeProcess& process = api.add_process(3);
-  AttachedGame game = fixture::attach_fake_game(api, 3, 0x180000000, 0x1000);
+  game_identity::AttachedGame game = fixture::attach_fake_game(api, 3, 0x180000000, 0x1000);
   process.put_u64(kHeap, 0x1122334455667788).put_u32(kHeap + 8, 0xAABBCCDD);
   api.reset_calls();
   const BlockBatch blocks =

@@ -12,7 +12,7 @@
 #include "fixture/fake_process.hpp"
 #include "fixture/save_builder.hpp"
 #include "fixture/staff_club_builder.hpp"
-#include "process/builds.hpp"
+#include "game_identity/builds.hpp"
 #include "search_lists/messy_save.hpp"
 #include "search_lists/per_record.hpp"
 #include "search_lists/search_lists.hpp"
@@ -35,10 +35,10 @@ SaveArrays arrays_of(const SaveBuilder& save) {
 struct EditedSchema {
   std::vector<fields::FieldDef> players, staff, clubs;
   fields::ReleaseSchema schema;
-  process::RecordedBuild build;
+  game_identity::RecordedBuild build;
 
   EditedSchema(const std::vector<std::string>& missing, const std::vector<std::string>& absent)
-      : schema(fields::fm27_schema()), build(*process::recorded_build_named("FM27_STEAM")) {
+      : schema(fields::fm27_schema()), build(*game_identity::recorded_build_named("FM27_STEAM")) {
     const auto edit = [&](std::span<const fields::FieldDef> from, std::vector<fields::FieldDef>& to) {
       for (fields::FieldDef def : from) {
         if (std::find(missing.begin(), missing.end(), def.key) != missing.end()) continue;
@@ -80,7 +80,7 @@ TEST(BadInput, ACatalogueWithoutAFieldTheBuildNeedsEndsItWithThatKey) {
     SaveBuilder save(edited.build);
     save.set_humans(std::vector<std::uint64_t>{save.add_player({Record(992), false, {}, {}})});
     fixture::FakeProcessApi api;
-    const process::AttachedGame game = save.attach_fake(api);
+    const game_identity::AttachedGame game = save.attach_fake(api);
     ProgressCalls progress;
     const auto built = build_search_lists(game, arrays_of(save), record_progress(progress));
     ASSERT_FALSE(built);
@@ -104,7 +104,7 @@ TEST(BadInput, ACatalogueWithoutAFieldTheBuildNeedsEndsItWithThatKey) {
 
 testing::MessySave big_save() {
   testing::MessySaveSpec spec;
-  spec.build = process::recorded_build_named("FM27_STEAM");
+  spec.build = game_identity::recorded_build_named("FM27_STEAM");
   spec.humans = 12'000;
   spec.staff = 3'000;
   return testing::build_messy_save(spec);
@@ -122,7 +122,7 @@ void change_at(fixture::FakeProcess& process, std::uint64_t at_read,
 
 TEST(BadInput, ASaveThatGoesAwayDuringTheBuildFailsIt) {
   const testing::MessySave save = big_save();
-  const process::ModuleAddresses map = save.save.addresses();
+  const game_identity::ModuleAddresses map = save.save.addresses();
   const std::uint64_t base = save.save.module_base();
   struct Case {
     const char* what;
@@ -151,7 +151,7 @@ TEST(BadInput, ASaveThatGoesAwayDuringTheBuildFailsIt) {
     for (const std::uint64_t at_read : {std::uint64_t{3}, std::uint64_t{400}, std::uint64_t{20'000}}) {
       SCOPED_TRACE(::testing::Message() << c.what << " at read " << at_read);
       fixture::FakeProcessApi api;
-      const process::AttachedGame game = save.attach(api);
+      const game_identity::AttachedGame game = save.attach(api);
       fixture::FakeProcess& process = api.process(4242);
       change_at(process, at_read, [&](fixture::FakeProcess& p) { c.change(api, p); });
       const auto built = build_search_lists(game, save.arrays, {});
@@ -164,7 +164,7 @@ TEST(BadInput, ASaveThatGoesAwayDuringTheBuildFailsIt) {
 TEST(BadInput, TheSameSaveChangingSizeDuringTheBuildIsNoFailure) {
   const testing::MessySave save = big_save();
   fixture::FakeProcessApi api;
-  const process::AttachedGame game = save.attach(api);
+  const game_identity::AttachedGame game = save.attach(api);
   const auto expected = testing::build_per_record(game, save.arrays);
   ASSERT_TRUE(expected) << expected.error();
   // The game adds a club: the array's end word moves, its first pointers stay.
@@ -182,7 +182,7 @@ TEST(BadInput, ElementsPastWhatTheArrayStillHoldsAreSkipped) {
   // records.
   testing::MessySave save = big_save();
   fixture::FakeProcessApi api;
-  const process::AttachedGame game = save.attach(api);
+  const game_identity::AttachedGame game = save.attach(api);
   fixture::FakeProcess& process = api.process(4242);
   const auto move = [&](ArraySnapshot& array, std::uint64_t to) {
     process.put(to, process.peek(array.begin, static_cast<std::size_t>(8 * array.count)));
@@ -209,11 +209,13 @@ TEST(BadInput, ElementsPastWhatTheArrayStillHoldsAreSkipped) {
 TEST(BadInput, CountsTooLargeToHoldAreAnErrorText) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "the address sanitizer aborts on such an allocation instead of failing it";
+#elif defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "the thread sanitizer aborts on such an allocation instead of failing it";
 #else
-  SaveBuilder save(*process::recorded_build_named("FM27_STEAM"));
+  SaveBuilder save(*game_identity::recorded_build_named("FM27_STEAM"));
   save.set_clubs(std::vector<std::uint64_t>{save.add(Record(8192))});
   fixture::FakeProcessApi api;
-  const process::AttachedGame game = save.attach_fake(api);
+  const game_identity::AttachedGame game = save.attach_fake(api);
   SaveArrays arrays = arrays_of(save);
   arrays.humans.count = std::uint64_t{1} << 44;
   const auto built = build_search_lists(game, arrays, {});

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "fixture/fake_process.hpp"
-#include "process/builds.hpp"
+#include "game_identity/builds.hpp"
 #include "search_lists/messy_save.hpp"
 #include "search_lists/per_record.hpp"
 #include "search_lists/search_lists.hpp"
@@ -24,7 +24,7 @@ class Equivalence : public ::testing::TestWithParam<Case> {};
 
 TEST_P(Equivalence, BatchedBuildGivesThePerRecordLists) {
   const Case c = GetParam();
-  const process::RecordedBuild* recorded = process::recorded_build_named(c.build);
+  const game_identity::RecordedBuild* recorded = game_identity::recorded_build_named(c.build);
   ASSERT_NE(recorded, nullptr);
   for (std::uint32_t seed = 1; seed <= 4; ++seed) {
     SCOPED_TRACE(::testing::Message() << "seed " << seed);
@@ -33,7 +33,7 @@ TEST_P(Equivalence, BatchedBuildGivesThePerRecordLists) {
     spec.seed = seed;
     spec.humans = seed == 1 ? 10'200 : 500;  // crosses two progress steps
     if (c.own_map) {
-      process::ModuleAddresses moved = recorded->addresses;
+      game_identity::ModuleAddresses moved = recorded->addresses;
       moved.rva_stadium_base += 8;
       spec.addresses = moved;
     }
@@ -41,7 +41,7 @@ TEST_P(Equivalence, BatchedBuildGivesThePerRecordLists) {
 
     fixture::FakeProcessApi api;
     api.serial_scatter = c.serial;
-    const process::AttachedGame game = save.attach(api);
+    const game_identity::AttachedGame game = save.attach(api);
     const auto expected = build_per_record(game, save.arrays);
     ASSERT_TRUE(expected) << expected.error();
 
@@ -79,12 +79,12 @@ namespace {
 
 TEST(Batching, TheBuildReadsInFarFewerCallsThanRecords) {
   MessySaveSpec spec;
-  spec.build = process::recorded_build_named("FM27_STEAM");
+  spec.build = game_identity::recorded_build_named("FM27_STEAM");
   spec.humans = 20'000;
   spec.staff = 4'000;
   const MessySave save = build_messy_save(spec);
   fixture::FakeProcessApi api;
-  const process::AttachedGame game = save.attach(api);
+  const game_identity::AttachedGame game = save.attach(api);
   api.reset_calls();
   const auto built = build_search_lists(game, save.arrays, {});
   ASSERT_TRUE(built) << built.error();

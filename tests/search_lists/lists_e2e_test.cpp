@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "fixture/synthetic_game.hpp"
-#include "process/builds.hpp"
+#include "game_identity/builds.hpp"
 #include "search_lists/messy_save.hpp"
 #include "search_lists/per_record.hpp"
 #include "search_lists/search_lists.hpp"
@@ -14,7 +14,7 @@ namespace {
 
 TEST(ListsEndToEnd, TheBatchedBuildGivesThePerRecordListsOnARealProcess) {
   MessySaveSpec spec;
-  spec.build = process::recorded_build_named("FM27_STEAM");
+  spec.build = game_identity::recorded_build_named("FM27_STEAM");
   spec.seed = 3;
   spec.humans = 6'000;
 #ifdef _WIN32
@@ -44,7 +44,7 @@ TEST(ListsEndToEnd, TheBatchedBuildGivesThePerRecordListsOnARealProcess) {
   EXPECT_GT((*built)->players.size(), 4'000u);
 
   // The game closes its save: the arrays go, the build fails instead of giving empty lists.
-  const process::ModuleAddresses& map = save.save.addresses();
+  const game_identity::ModuleAddresses& map = save.save.addresses();
   const std::uint8_t zero[8] = {};
   ASSERT_TRUE(game->write(save.save.module_base() + map.rva_clubs_data, zero));
   const auto gone = build_search_lists(*attached, save.arrays, {});

@@ -11,7 +11,7 @@
 #include "fixture/fake_process.hpp"
 #include "fixture/save_builder.hpp"
 #include "fixture/staff_club_builder.hpp"
-#include "process/builds.hpp"
+#include "game_identity/builds.hpp"
 #include "search_lists/search_lists.hpp"
 
 namespace velquor::search_lists {
@@ -35,9 +35,9 @@ struct ManagedSave {
 
 ManagedSave managed_save(const std::vector<std::vector<std::size_t>>& reserves,
                          const std::function<void(ManagedSave&)>& change = {},
-                         const process::RecordedBuild* build = nullptr,
-                         std::optional<process::ModuleAddresses> map = std::nullopt) {
-  if (build == nullptr) build = process::recorded_build_named("FM27_STEAM");
+                         const game_identity::RecordedBuild* build = nullptr,
+                         std::optional<game_identity::ModuleAddresses> map = std::nullopt) {
+  if (build == nullptr) build = game_identity::recorded_build_named("FM27_STEAM");
   ManagedSave s{map ? SaveBuilder(*build, *map) : SaveBuilder(*build), {}, {}};
   const fixture::ClubLayout layout = fixture::fm27_club_layout();
   for (std::size_t i = 0; i < reserves.size(); ++i) {
@@ -78,9 +78,9 @@ ManagedSave managed_save(const std::vector<std::vector<std::size_t>>& reserves,
 }
 
 std::optional<ManagedClubs> managed(const ManagedSave& s,
-                                    std::optional<process::Storefront> store = std::nullopt) {
+                                    std::optional<game_identity::Storefront> store = std::nullopt) {
   fixture::FakeProcessApi api;
-  process::AttachedGame game = s.save.attach_fake(api);
+  game_identity::AttachedGame game = s.save.attach_fake(api);
   if (store) game.build.store = *store;
   return build_managed_clubs(game, s.rows);
 }
@@ -185,14 +185,16 @@ TEST(ManagedClubs, ABrokenWalkGivesNone) {
 TEST(ManagedClubs, OnlyOnTheFm27SteamBuildWithItsRecordedMap) {
   const std::vector<std::vector<std::size_t>> graph{{1}, {}};
   ASSERT_TRUE(managed(managed_save(graph)));
-  EXPECT_FALSE(managed(managed_save(graph), process::Storefront::Epic));
-  EXPECT_FALSE(managed(managed_save(graph, {}, process::recorded_build_named("FM27_GAMEPASS"))));
-  process::ModuleAddresses moved = process::recorded_build_named("FM27_STEAM")->addresses;
+  EXPECT_FALSE(managed(managed_save(graph), game_identity::Storefront::Epic));
+  EXPECT_FALSE(
+      managed(managed_save(graph, {}, game_identity::recorded_build_named("FM27_GAMEPASS"))));
+  game_identity::ModuleAddresses moved =
+      game_identity::recorded_build_named("FM27_STEAM")->addresses;
   moved.rva_stadium_base += 8;
   EXPECT_FALSE(managed(managed_save(graph, {}, nullptr, moved)));
   // The same map taken as a scan result still counts: only its recognition differs.
-  const auto scanned =
-      managed(managed_save(graph, {}, nullptr, process::recorded_build_named("FM27_STEAM")->addresses));
+  const auto scanned = managed(managed_save(
+      graph, {}, nullptr, game_identity::recorded_build_named("FM27_STEAM")->addresses));
   ASSERT_TRUE(scanned);
   EXPECT_EQ(scanned->uids, (std::set<std::uint32_t>{100, 101}));
 }
@@ -201,7 +203,7 @@ TEST(ManagedClubs, TheListBuildFillsThem) {
   ManagedSave s = managed_save({{1}, {}});
   s.save.set_clubs(s.clubs);
   fixture::FakeProcessApi api;
-  const process::AttachedGame game = s.save.attach_fake(api);
+  const game_identity::AttachedGame game = s.save.attach_fake(api);
   const SaveArrays arrays{{s.save.humans().begin, 0},
                           {s.save.staff().begin, s.save.staff().count(8)},
                           {s.save.clubs().begin, s.save.clubs().count(8)}};

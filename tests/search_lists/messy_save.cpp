@@ -32,19 +32,19 @@ struct PlayerLayout {
   std::uint64_t contract = 0;  // contract object; FM27: its team at 0x10
 };
 
-PlayerLayout player_layout(process::GameRelease release) {
+PlayerLayout player_layout(game_identity::GameRelease release) {
   PlayerLayout l;
   switch (release) {
-    case process::GameRelease::Fm24:
+    case game_identity::GameRelease::Fm24:
       l.size = 1000, l.uid = 0x284, l.ca = 0x200, l.pa = 0x202, l.dob = 0x2BC;
       l.name = 0x2C0, l.first = 0x2D0, l.last = 0x2D8, l.common = 0x2E0, l.contract = 0x340;
       break;
-    case process::GameRelease::Fm26:
+    case game_identity::GameRelease::Fm26:
       l.size = 992, l.uid = 0x294, l.ca = 0x264, l.pa = 0x266, l.dob = 0x310;
       l.name = 0x2C8, l.first = 0x2D8, l.last = 0x2E0, l.contract = 0x330;
       l.name2 = 0x3C0, l.first2 = 0x3D0, l.last2 = 0x3D8;
       break;
-    case process::GameRelease::Fm27:
+    case game_identity::GameRelease::Fm27:
       l.size = 992, l.uid = 0x294, l.ca = 0x264, l.pa = 0x266, l.dob = 0x310;
       l.name = 0x2C8, l.first = 0x2D8, l.last = 0x2E0, l.common = 0x2E8, l.contract = 0x330;
       break;
@@ -52,8 +52,8 @@ PlayerLayout player_layout(process::GameRelease release) {
   return l;
 }
 
-std::uint64_t staff_id_offset(process::GameRelease release) {
-  return release == process::GameRelease::Fm24 ? 0x104 : 0x10C;
+std::uint64_t staff_id_offset(game_identity::GameRelease release) {
+  return release == game_identity::GameRelease::Fm24 ? 0x104 : 0x10C;
 }
 
 // Never mapped: what a pointer into freed memory meets.
@@ -202,7 +202,7 @@ std::uint64_t odd_element(Generator& g, const std::vector<std::uint64_t>& record
 
 std::vector<std::uint64_t> make_players(MessySave& out, Generator& g, const Pools& pools) {
   SaveBuilder& s = out.save;
-  const process::GameRelease release = s.build().release();
+  const game_identity::GameRelease release = s.build().release();
   const PlayerLayout l = player_layout(release);
   const bool coaches = s.addresses().player_coach_vtable_rva != 0 &&
                        s.schema().player_coach_insert_size != 0;
@@ -236,10 +236,11 @@ std::vector<std::uint64_t> make_staff(MessySave& out, Generator& g,
                                       const std::vector<std::uint64_t>& clubs,
                                       bool record_at_lowest_address) {
   SaveBuilder& s = out.save;
-  const process::GameRelease release = s.build().release();
-  const fixture::StaffLayout layout = release == process::GameRelease::Fm24   ? fixture::fm24_staff_layout()
-                                      : release == process::GameRelease::Fm26 ? fixture::fm26_staff_layout()
-                                                                              : fixture::fm27_staff_layout();
+  const game_identity::GameRelease release = s.build().release();
+  const fixture::StaffLayout layout =
+      release == game_identity::GameRelease::Fm24   ? fixture::fm24_staff_layout()
+      : release == game_identity::GameRelease::Fm26 ? fixture::fm26_staff_layout()
+                                                    : fixture::fm27_staff_layout();
   const std::vector<std::string> first_names{"Jorge", "Abel", "Rui"};
   const std::vector<std::string> full_names{"José Mourinho", "Abel", " ", "Luiz Felipe Scolari"};
   std::vector<std::uint64_t> staff;
@@ -264,7 +265,7 @@ std::vector<std::uint64_t> make_staff(MessySave& out, Generator& g,
       spec.roles = roles;
     }
     if (!clubs.empty() && g.chance(50)) spec.club = g.pick(clubs);
-    if (i == 0 && release == process::GameRelease::Fm27 && record_at_lowest_address) {
+    if (i == 0 && release == game_identity::GameRelease::Fm27 && record_at_lowest_address) {
       spec.address = 0x10000;
     }
     const fixture::StaffAddresses placed = fixture::add_staff(s, layout, spec);
@@ -296,8 +297,9 @@ std::vector<std::uint64_t> element_array(Generator& g, const std::vector<std::ui
 
 }  // namespace
 
-process::AttachedGame MessySave::attach(fixture::FakeProcessApi& api, std::uint32_t pid) const {
-  process::AttachedGame game = save.attach_fake(api, pid);
+game_identity::AttachedGame MessySave::attach(fixture::FakeProcessApi& api,
+                                              std::uint32_t pid) const {
+  game_identity::AttachedGame game = save.attach_fake(api, pid);
   for (const auto& fault : faults) fault(api.process(pid));
   return game;
 }
@@ -307,13 +309,14 @@ MessySave build_messy_save(const MessySaveSpec& spec) {
                 {},
                 {}};
   Generator g(spec.seed);
-  const process::GameRelease release = out.save.build().release();
-  const fixture::ClubLayout club_layout = release == process::GameRelease::Fm24   ? fixture::fm24_club_layout()
-                                          : release == process::GameRelease::Fm26 ? fixture::fm26_club_layout()
-                                                                                  : fixture::fm27_club_layout();
+  const game_identity::GameRelease release = out.save.build().release();
+  const fixture::ClubLayout club_layout =
+      release == game_identity::GameRelease::Fm24   ? fixture::fm24_club_layout()
+      : release == game_identity::GameRelease::Fm26 ? fixture::fm26_club_layout()
+                                                    : fixture::fm27_club_layout();
   Pools pools = make_pools(out);
   const std::vector<std::uint64_t> clubs = make_clubs(out, g, pools, club_layout);
-  if (release != process::GameRelease::Fm27) pools.contracts.clear();
+  if (release != game_identity::GameRelease::Fm27) pools.contracts.clear();
   const std::vector<std::uint64_t> players = make_players(out, g, pools);
   const std::vector<std::uint64_t> staff =
       make_staff(out, g, clubs, spec.record_at_lowest_address);

@@ -12,15 +12,15 @@
 
 #include "fixture/fake_process.hpp"
 #include "fixture/save_builder.hpp"
-#include "process/builds.hpp"
+#include "game_identity/builds.hpp"
 #include "search_lists/search_lists.hpp"
 
 namespace velquor::search_lists::testing {
 
 struct MessySaveSpec {
-  const process::RecordedBuild* build = nullptr;
+  const game_identity::RecordedBuild* build = nullptr;
   // A map of the test's instead of the recorded one.
-  std::optional<process::ModuleAddresses> addresses;
+  std::optional<game_identity::ModuleAddresses> addresses;
   std::uint32_t seed = 1;
   std::uint64_t humans = 400;  // array elements; the distinct records repeat
   std::uint64_t staff = 200;
@@ -37,7 +37,7 @@ struct MessySave {
   std::vector<std::function<void(fixture::FakeProcess&)>> faults;
 
   // Loads the save into a new fake process of `api` with its faults, and attaches to it.
-  process::AttachedGame attach(fixture::FakeProcessApi& api, std::uint32_t pid = 4242) const;
+  game_identity::AttachedGame attach(fixture::FakeProcessApi& api, std::uint32_t pid = 4242) const;
 };
 
 MessySave build_messy_save(const MessySaveSpec& spec);

@@ -6,11 +6,11 @@
 #include <fmt/format.h>
 #include <fmt/ranges.h>
 
-#include "fields/live_access.hpp"
+#include "person/live_access.hpp"
 #include "fields/schema.hpp"
 #include "person/game_structures.hpp"
 #include "player/player_loader.hpp"
-#include "process/builds.hpp"
+#include "game_identity/builds.hpp"
 #include "process/memory.hpp"
 #include "process/readers.hpp"
 #include "staff/staff_loader.hpp"
@@ -53,7 +53,8 @@ ProgressSink record_progress(ProgressCalls& calls) {
   return [&calls](std::uint64_t done, std::uint64_t total) { calls.emplace_back(done, total); };
 }
 
-Result<PerRecordLists> build_per_record(const process::AttachedGame& game, const SaveArrays& arrays) {
+Result<PerRecordLists> build_per_record(const game_identity::AttachedGame& game,
+                                        const SaveArrays& arrays) {
   const fields::ReleaseSchema& schema = *game.build.recorded->schema;
   std::string error;
   const std::uint64_t p_uid = required(schema, "p_uid", error);
@@ -151,24 +152,24 @@ Result<PerRecordLists> build_per_record(const process::AttachedGame& game, const
     row.name = name && !name->empty() ? *name : full_text;
     if (row.name.empty()) continue;
     row.full_name = full_text;
-    row.transfer_budget = fields::read_game_u32_by_key(game, p, "c_transfer_budget");
+    row.transfer_budget = person::read_game_u32_by_key(game, p, "c_transfer_budget");
     lists.clubs.push_back(std::move(row));
     added();
   }
 
-  const process::GameBuild& build = game.build;
-  const bool game_pass = build.store == process::Storefront::GamePass ||
-                         build.recorded->store == process::Storefront::GamePass;
-  if (!(build.recorded->game == process::GameRelease::Fm27 && game_pass)) {
+  const game_identity::GameBuild& build = game.build;
+  const bool game_pass = build.store == game_identity::Storefront::GamePass ||
+                         build.recorded->store == game_identity::Storefront::GamePass;
+  if (!(build.recorded->game == game_identity::GameRelease::Fm27 && game_pass)) {
     std::unordered_map<std::uint64_t, std::uint32_t> uid_of;
     for (const ClubRow& club : lists.clubs) uid_of[club.address] = club.uid;
     const bool steam =
-        build == process::game_build_of(*process::recorded_build_named("FM27_STEAM"));
+        build == game_identity::game_build_of(*game_identity::recorded_build_named("FM27_STEAM"));
     for (PlayerRow& row : lists.players) {
       const auto mapping = person::player_offset_mapping(schema, row.player_coach_extra);
       const auto uid = [&](const char* relation) -> std::optional<std::uint32_t> {
-        const auto club =
-            fields::resolve_field_address(game, row.address, relation, schema.player_relations, mapping);
+        const auto club = person::resolve_field_address(game, row.address, relation,
+                                                        schema.player_relations, mapping);
         if (!club) return std::nullopt;
         const auto found = uid_of.find(*club);
         if (found == uid_of.end()) return std::nullopt;

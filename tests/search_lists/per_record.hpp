@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/result.hpp"
-#include "process/attached_game.hpp"
+#include "game_identity/attached_game.hpp"
 #include "search_lists/search_lists.hpp"
 
 namespace velquor::search_lists::testing {
@@ -20,7 +20,8 @@ struct PerRecordLists {
   ProgressCalls progress;
 };
 
-Result<PerRecordLists> build_per_record(const process::AttachedGame& game, const SaveArrays& arrays);
+Result<PerRecordLists> build_per_record(const game_identity::AttachedGame& game,
+                                        const SaveArrays& arrays);
 
 // A progress sink that records its calls.
 ProgressSink record_progress(ProgressCalls& calls);

@@ -1,17 +1,18 @@
 // The rows of the search lists pinned field by field on small saves laid out from literal offsets:
-// what is kept and what is left out, the names, the club links per build, club_names and the
-// progress replies.
+// what is kept and what is left out, the names, the club links per build, club_names, the
+// progress replies and a stop asked for midway.
 
 #include <gtest/gtest.h>
 
 #include <array>
+#include <stop_token>
 #include <string>
 #include <vector>
 
 #include "fixture/fake_process.hpp"
 #include "fixture/save_builder.hpp"
 #include "fixture/staff_club_builder.hpp"
-#include "process/builds.hpp"
+#include "game_identity/builds.hpp"
 #include "search_lists/per_record.hpp"
 #include "search_lists/search_lists.hpp"
 
@@ -53,7 +54,7 @@ std::uint64_t add_team(SaveBuilder& save, std::uint64_t club) {
 }
 
 struct Fm27Save {
-  SaveBuilder save{*process::recorded_build_named("FM27_STEAM")};
+  SaveBuilder save{*game_identity::recorded_build_named("FM27_STEAM")};
   std::uint64_t benfica = 0, porto = 0, benfica_b = 0;
   std::uint64_t rui = 0, pepe = 0, nameless = 0;
   std::uint64_t jorge = 0, manager_1900 = 0, manager_0 = 0, manager = 0, mister = 0, freed_role = 0;
@@ -173,7 +174,7 @@ Fm27Save build_fm27_save() {
 TEST(SearchLists, BuildsEveryRowOfAnFm27Save) {
   const Fm27Save s = build_fm27_save();
   fixture::FakeProcessApi api;
-  const process::AttachedGame game = s.save.attach_fake(api);
+  const game_identity::AttachedGame game = s.save.attach_fake(api);
   const auto built = build_search_lists(game, arrays_of(s.save), {});
   ASSERT_TRUE(built) << built.error();
   const SearchLists& lists = **built;
@@ -276,7 +277,7 @@ TEST(SearchLists, BuildsEveryRowOfAnFm27Save) {
 struct LinkCase {
   const char* build;
   bool move_map;  // a map differing from the recorded one in one address
-  std::optional<process::Storefront> store;  // a store other than the recorded build's
+  std::optional<game_identity::Storefront> store;  // a store other than the recorded build's
   bool club;
   bool owning;
 };
@@ -285,27 +286,27 @@ class ClubLinks : public ::testing::TestWithParam<LinkCase> {};
 
 TEST_P(ClubLinks, FollowTheBuildsRules) {
   const LinkCase c = GetParam();
-  const process::RecordedBuild& recorded = *process::recorded_build_named(c.build);
-  process::ModuleAddresses map = recorded.addresses;
+  const game_identity::RecordedBuild& recorded = *game_identity::recorded_build_named(c.build);
+  game_identity::ModuleAddresses map = recorded.addresses;
   if (c.move_map) map.rva_stadium_base += 8;
   SaveBuilder save = c.move_map ? SaveBuilder(recorded, map) : SaveBuilder(recorded);
   fixture::ClubSpec spec;
   spec.uid = 42;
   spec.name = "Clube";
-  const fixture::ClubLayout layout = recorded.game == process::GameRelease::Fm24
+  const fixture::ClubLayout layout = recorded.game == game_identity::GameRelease::Fm24
                                          ? fixture::fm24_club_layout()
                                          : fixture::fm27_club_layout();
   const std::uint64_t club = fixture::add_club(save, layout, spec).record;
   save.set_clubs(std::vector<std::uint64_t>{club});
   Record player(static_cast<std::size_t>(save.schema().player_record_size));
   player.ptr(kTeam, add_team(save, club));
-  if (recorded.game == process::GameRelease::Fm27) {
+  if (recorded.game == game_identity::GameRelease::Fm27) {
     player.ptr(kContract, save.add(Record(196).ptr(0x10, add_team(save, club))));
   }
   save.set_humans(std::vector<std::uint64_t>{save.add_player({player, false, {}, std::nullopt})});
 
   fixture::FakeProcessApi api;
-  process::AttachedGame game = save.attach_fake(api);
+  game_identity::AttachedGame game = save.attach_fake(api);
   if (c.store) game.build.store = *c.store;
   const auto built = build_search_lists(game, arrays_of(save), {});
   ASSERT_TRUE(built) << built.error();
@@ -317,14 +318,15 @@ TEST_P(ClubLinks, FollowTheBuildsRules) {
 
 INSTANTIATE_TEST_SUITE_P(
     Builds, ClubLinks,
-    ::testing::Values(LinkCase{"FM24_STEAM", false, {}, true, false},
-                      LinkCase{"FM26_STEAM", false, {}, true, false},
-                      LinkCase{"FM27_STEAM", false, {}, true, true},
-                      LinkCase{"FM27_STEAM", true, {}, true, false},
-                      LinkCase{"FM27_STEAM", false, process::Storefront::GamePass, false, false},
-                      LinkCase{"FM27_STEAM", false, process::Storefront::Epic, true, false},
-                      LinkCase{"FM27_GAMEPASS", false, {}, false, false},
-                      LinkCase{"FM27_GAMEPASS", false, process::Storefront::Steam, false, false}));
+    ::testing::Values(
+        LinkCase{"FM24_STEAM", false, {}, true, false},
+        LinkCase{"FM26_STEAM", false, {}, true, false},
+        LinkCase{"FM27_STEAM", false, {}, true, true},
+        LinkCase{"FM27_STEAM", true, {}, true, false},
+        LinkCase{"FM27_STEAM", false, game_identity::Storefront::GamePass, false, false},
+        LinkCase{"FM27_STEAM", false, game_identity::Storefront::Epic, true, false},
+        LinkCase{"FM27_GAMEPASS", false, {}, false, false},
+        LinkCase{"FM27_GAMEPASS", false, game_identity::Storefront::Steam, false, false}));
 
 // The progress rule: after a row, when the elements looked at in all three arrays so far are a
 // multiple of 5,000; never for a skipped element, never at the end.
@@ -341,7 +343,7 @@ class Progress : public ::testing::TestWithParam<ProgressCase> {};
 
 TEST_P(Progress, IsReportedAfterEvery5000thElementThatGaveARow) {
   const ProgressCase& c = GetParam();
-  SaveBuilder save(*process::recorded_build_named("FM27_STEAM"));
+  SaveBuilder save(*game_identity::recorded_build_named("FM27_STEAM"));
   const std::uint64_t player = save.add_player({Record(kPlayerSize), false, {}, std::nullopt});
   std::vector<std::uint64_t> humans(static_cast<std::size_t>(c.humans), player);
   if (c.skipped_human < humans.size()) humans[static_cast<std::size_t>(c.skipped_human)] = 0;
@@ -355,7 +357,7 @@ TEST_P(Progress, IsReportedAfterEvery5000thElementThatGaveARow) {
   save.set_clubs(std::vector<std::uint64_t>(static_cast<std::size_t>(c.clubs), club));
 
   fixture::FakeProcessApi api;
-  const process::AttachedGame game = save.attach_fake(api);
+  const game_identity::AttachedGame game = save.attach_fake(api);
   ProgressCalls calls;
   const auto built = build_search_lists(game, arrays_of(save), record_progress(calls));
   ASSERT_TRUE(built) << built.error();
@@ -372,6 +374,60 @@ INSTANTIATE_TEST_SUITE_P(
         ProgressCase{"StepsCountAcrossArrays", 4'000, kNone, 1'000, 4'500, {{5000, 9'500}}},
         ProgressCase{"NoStepReached", 4'998, kNone, 0, 1, {}}),
     [](const ::testing::TestParamInfo<ProgressCase>& param) { return param.param.what; });
+
+}  // namespace
+}  // namespace velquor::search_lists
+
+namespace velquor::search_lists {
+namespace {
+
+// A build asked to stop ends at its next chunk with kStopped, however many elements are left: the
+// stop is asked for in the first progress report, and no second one comes.
+struct StopCase {
+  const char* what;
+  std::uint64_t humans;
+  std::uint64_t staff;
+  bool before_start;
+  ProgressCalls expected;
+};
+
+class Stop : public ::testing::TestWithParam<StopCase> {};
+
+TEST_P(Stop, EndsTheBuildAtTheNextChunk) {
+  const StopCase& c = GetParam();
+  SaveBuilder save(*game_identity::recorded_build_named("FM27_STEAM"));
+  const std::uint64_t player = save.add_player({Record(kPlayerSize), false, {}, std::nullopt});
+  save.set_humans(std::vector<std::uint64_t>(static_cast<std::size_t>(c.humans), player));
+  const std::uint64_t staff =
+      fixture::add_staff(save, fixture::fm27_staff_layout(), fixture::StaffSpec{}).record;
+  save.set_staff(std::vector<std::uint64_t>(static_cast<std::size_t>(c.staff), staff));
+  fixture::ClubSpec club_spec;
+  club_spec.name = "C";
+  const std::uint64_t club = fixture::add_club(save, fixture::fm27_club_layout(), club_spec).record;
+  save.set_clubs(std::vector<std::uint64_t>(100, club));
+
+  fixture::FakeProcessApi api;
+  const game_identity::AttachedGame game = save.attach_fake(api);
+  std::stop_source stop;
+  if (c.before_start) stop.request_stop();
+  ProgressCalls calls;
+  const auto built = build_search_lists(
+      game, arrays_of(save),
+      [&](std::uint64_t done, std::uint64_t total) {
+        calls.emplace_back(done, total);
+        stop.request_stop();
+      },
+      stop.get_token());
+  EXPECT_EQ(built, fail(std::string(kStopped)));
+  EXPECT_EQ(calls, c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Stop,
+    ::testing::Values(StopCase{"InTheHumans", 40'000, 10, false, {{5000, 40'110}}},
+                      StopCase{"InTheStaff", 1'000, 40'000, false, {{5000, 41'100}}},
+                      StopCase{"BeforeTheStart", 40'000, 10, true, {}}),
+    [](const ::testing::TestParamInfo<StopCase>& param) { return param.param.what; });
 
 }  // namespace
 }  // namespace velquor::search_lists

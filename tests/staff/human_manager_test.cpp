@@ -15,7 +15,7 @@
 #include "fixture/fake_process.hpp"
 #include "fixture/save_builder.hpp"
 #include "fixture/staff_club_builder.hpp"
-#include "process/builds.hpp"
+#include "game_identity/builds.hpp"
 
 namespace velquor::staff {
 namespace {
@@ -52,11 +52,12 @@ StaffSpec plain_staff() {
 class ManagerSearchTest : public ::testing::Test {
  protected:
   explicit ManagerSearchTest(const char* build = "FM27_STEAM")
-      : save(*process::recorded_build_named(build)) {}
+      : save(*game_identity::recorded_build_named(build)) {}
 
   fixture::StaffLayout layout() const {
-    return save.build().release() == process::GameRelease::Fm26 ? fixture::fm26_staff_layout()
-                                                                : fixture::fm27_staff_layout();
+    return save.build().release() == game_identity::GameRelease::Fm26
+               ? fixture::fm26_staff_layout()
+               : fixture::fm27_staff_layout();
   }
   std::uint64_t add(const StaffSpec& spec) { return add_staff(save, layout(), spec).record; }
   void staff_array(const std::vector<std::uint64_t>& pointers) { array = save.set_staff(pointers); }
@@ -73,7 +74,7 @@ class ManagerSearchTest : public ::testing::Test {
   fixture::ArraySpan array;
   fixture::FakeProcessApi api;
   fixture::FakeProcess* fake = nullptr;
-  process::AttachedGame game;
+  game_identity::AttachedGame game;
 };
 
 struct CandidateCase {

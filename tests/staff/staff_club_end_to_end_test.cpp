@@ -13,7 +13,7 @@
 #include "fixture/save_builder.hpp"
 #include "fixture/staff_club_builder.hpp"
 #include "fixture/synthetic_game.hpp"
-#include "process/builds.hpp"
+#include "game_identity/builds.hpp"
 #include "staff/staff_loader.hpp"
 
 namespace velquor {
@@ -29,7 +29,7 @@ constexpr std::array<std::uint8_t, 15> kManagerRoles = {19, 15, 14, 1, 1, 1, 1, 
                                                         1,  1,  1,  1, 1, 1, 1};
 
 TEST(StaffClubEndToEnd, LoadsFromTheSyntheticGame) {
-  SaveBuilder save(*process::recorded_build_named("FM27_STEAM"));
+  SaveBuilder save(*game_identity::recorded_build_named("FM27_STEAM"));
 
   fixture::ClubSpec club_spec;
   club_spec.uid = 0x0102A0B0;

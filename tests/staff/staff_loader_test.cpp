@@ -17,7 +17,7 @@
 #include "fixture/fake_process.hpp"
 #include "fixture/save_builder.hpp"
 #include "fixture/staff_club_builder.hpp"
-#include "process/builds.hpp"
+#include "game_identity/builds.hpp"
 
 namespace velquor::staff {
 namespace {
@@ -32,8 +32,8 @@ using person::LanguageEntry;
 constexpr std::array<std::uint8_t, 15> kRoles = {17, 3, 12, 1,  2,  5,  6, 7,
                                                  8,  9, 10, 11, 13, 14, 15};
 
-const process::RecordedBuild& build_named(const char* name) {
-  return *process::recorded_build_named(name);
+const game_identity::RecordedBuild& build_named(const char* name) {
+  return *game_identity::recorded_build_named(name);
 }
 
 // A staff member with everything the loader reads.
@@ -76,7 +76,7 @@ class StaffLoad : public ::testing::Test {
   SaveBuilder save;
   fixture::FakeProcessApi api;
   fixture::FakeProcess* fake = nullptr;
-  process::AttachedGame game;
+  game_identity::AttachedGame game;
 };
 
 TEST_F(StaffLoad, PlainStaffMemberFieldByField) {

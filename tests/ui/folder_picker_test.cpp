@@ -12,7 +12,8 @@
 namespace velquor::ui {
 namespace {
 
-std::string stand_in(const fixture::TempDir& dir, const std::string& name, const std::string& body) {
+std::string stand_in(const fixture::TempDir& dir, const std::string& name,
+                     const std::string& body) {
   const auto path = dir.path() / name;
   std::ofstream(path) << "#!/bin/sh\n" << body << "\n";
   std::filesystem::permissions(path, std::filesystem::perms::owner_all);
@@ -59,7 +60,10 @@ TEST(ZenityPicker, CancelMissingProgramFailureAndBrokenBytes) {
       {"velquor-no-such-zenity", std::nullopt, kFolderPickerMissing},
       {stand_in(dir, "crash", "exit 4"), std::nullopt,
        "O seletor de pastas terminou com o código 4."},
-      {stand_in(dir, "latin1", "printf '/m\\351dia\\n'"), "/m\xEF\xBF\xBD" "dia", ""},
+      {stand_in(dir, "latin1", "printf '/m\\351dia\\n'"),
+       "/m\xEF\xBF\xBD"
+       "dia",
+       ""},
   };
   for (const auto& c : cases) {
     ZenityFolderPicker picker(c.program);
@@ -82,6 +86,29 @@ TEST(ZenityPicker, AnOpenDialogIsEndedWithThePicker) {
     EXPECT_TRUE(picker.is_open());
   }
   EXPECT_FALSE(std::filesystem::exists(marker));
+}
+
+}  // namespace
+}  // namespace velquor::ui
+
+#include "ui/fake_folder_picker.hpp"
+
+namespace velquor::ui {
+namespace {
+
+TEST(FakeFolderPicker, KeepsThePortsContract) {
+  headless::FakeFolderPicker picker;
+  picker.script(FolderChoice{"/faces", ""}, 3);
+  EXPECT_FALSE(picker.poll());
+  ASSERT_TRUE(picker.start());
+  EXPECT_FALSE(picker.start());
+  EXPECT_FALSE(picker.poll());
+  EXPECT_FALSE(picker.poll());
+  EXPECT_EQ(picker.poll()->folder, "/faces");
+  EXPECT_FALSE(picker.poll());
+  ASSERT_TRUE(picker.start());
+  EXPECT_EQ(picker.poll()->status, kFolderPickCancelled);
+  EXPECT_EQ(picker.started(), 2);
 }
 
 }  // namespace

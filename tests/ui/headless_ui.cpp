@@ -2,8 +2,7 @@
 
 namespace velquor::ui::headless {
 
-HeadlessUi::HeadlessUi(ImVec2 display, Theme theme, float zoom)
-    : context_(ImGui::CreateContext()) {
+HeadlessUi::HeadlessUi(ImVec2 display, Theme theme, float zoom) : context_(ImGui::CreateContext()) {
   ImGui::SetCurrentContext(context_);
   ImGuiIO& io = ImGui::GetIO();
   io.IniFilename = nullptr;
@@ -22,9 +21,7 @@ HeadlessUi::~HeadlessUi() {
   ImGui::DestroyContext(context_);
 }
 
-void HeadlessUi::key(ImGuiKey k) {
-  pressed_key_ = k;
-}
+void HeadlessUi::key(ImGuiKey k) { pressed_key_ = k; }
 
 void HeadlessUi::frame(const std::function<void()>& draw) {
   ImGui::SetCurrentContext(context_);

@@ -4,10 +4,10 @@
 // input state. Debian's toolkit library keeps its asserts, so a Begin/End or id mistake fails
 // here as it would in the window.
 
+#include <imgui.h>
+
 #include <functional>
 #include <string_view>
-
-#include <imgui.h>
 
 #include "ui/look.hpp"
 #include "ui/palette.hpp"
@@ -30,7 +30,9 @@ class HeadlessUi {
   // Input for the next frame.
   void mouse_to(ImVec2 pos) { ImGui::GetIO().MousePos = pos; }
   void mouse_down(bool down = true) { ImGui::GetIO().MouseDown[0] = down; }
-  void type(std::string_view utf8) { ImGui::GetIO().AddInputCharactersUTF8(std::string(utf8).c_str()); }
+  void type(std::string_view utf8) {
+    ImGui::GetIO().AddInputCharactersUTF8(std::string(utf8).c_str());
+  }
   // Pressed in the next frame, released after it; a second press of the same key needs a frame
   // in between, or the toolkit sees it held.
   void key(ImGuiKey key);
@@ -46,6 +48,8 @@ class HeadlessUi {
 };
 
 // The centre of a rectangle.
-inline ImVec2 centre(ImVec2 min, ImVec2 max) { return ImVec2((min.x + max.x) / 2, (min.y + max.y) / 2); }
+inline ImVec2 centre(ImVec2 min, ImVec2 max) {
+  return ImVec2((min.x + max.x) / 2, (min.y + max.y) / 2);
+}
 
 }  // namespace velquor::ui::headless

@@ -1,15 +1,15 @@
 // PNG face pictures: decoding, the size limit read from the header, and the texture cache.
+#include "ui/image_loader.hpp"
+
+#include <fmt/format.h>
 #include <gtest/gtest.h>
+#include <stb/stb_image_write.h>
 
 #include <array>
 #include <fstream>
 
-#include <fmt/format.h>
-#include <stb/stb_image_write.h>
-
 #include "fixture/temp_dir.hpp"
 #include "ui/face_pictures.hpp"
-#include "ui/image_loader.hpp"
 
 namespace velquor::ui {
 namespace {
@@ -30,13 +30,14 @@ std::vector<std::uint8_t> png_of(int width, int height) {
 
 // A PNG signature and an IHDR chunk that claims the given size, with no image data at all.
 std::vector<std::uint8_t> png_header_only(std::uint32_t width, std::uint32_t height) {
-  std::vector<std::uint8_t> b = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13,
-                                 'I', 'H', 'D', 'R'};
+  std::vector<std::uint8_t> b = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n',
+                                 0,    0,   0,   13,  'I',  'H',  'D',  'R'};
   for (std::uint32_t v : {width, height}) {
     for (int shift = 24; shift >= 0; shift -= 8) b.push_back(static_cast<std::uint8_t>(v >> shift));
   }
-  for (int x : {8, 6, 0, 0, 0}) b.push_back(static_cast<std::uint8_t>(x));  // 8-bit RGBA, no interlace
-  for (int i = 0; i < 4; ++i) b.push_back(0);               // CRC (not checked by the header read)
+  for (int x : {8, 6, 0, 0, 0})
+    b.push_back(static_cast<std::uint8_t>(x));  // 8-bit RGBA, no interlace
+  for (int i = 0; i < 4; ++i) b.push_back(0);   // CRC (not checked by the header read)
   return b;
 }
 

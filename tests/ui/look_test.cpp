@@ -19,11 +19,11 @@ void draw_sampler() {
                      LabelStyle::Warning, LabelStyle::Error}) {
     label("Funcionários — ● Conectado ⬅ ➡ ↻ 🔍", style);
   }
-  DragSpec spec;
-  spec.min = 0.01;
-  spec.max = 1000;
-  spec.decimals = 4;
-  drag_value("##rate", 6.2161, spec);
+  DragSettings settings;
+  settings.min = 0.01;
+  settings.max = 1000;
+  settings.decimals = 4;
+  drag_value("##rate", 6.2161, settings);
   spinner();
   truncated_text("Uma linha longa demais para o espaço que ela tem", 80);
   WrapRow row;
@@ -90,10 +90,10 @@ TEST(Look, AZoomChangeRebuildsTheAtlasOnceAndScalesFromAFreshStyle) {
 TEST(Fonts, TheEmbeddedFacesHaveEveryCharacterOfTheTextsAndNoQuestionMarkFallback) {
   HeadlessUi ui;
   ui.frame([] {});
-  const char32_t needed[] = {0xE1, 0xE3, 0xE7, 0xEA, 0xF5, 0xC9, 0xA3, 0xB7, 0xD7, 0x2013,
-                             0x2014, 0x2026, 0x20AC, 0x2192, 0x21BB, 0x2212, 0x2264, 0x2265,
-                             0x25B2, 0x25BC, 0x25CF, 0x2640, 0x2642, 0x2715, 0x27A1, 0x2B05,
-                             0x0219, 0x021B, 0x0107, 0x0161, 0x0416, 0x03A9};
+  const char32_t needed[] = {0xE1,   0xE3,   0xE7,   0xEA,   0xF5,   0xC9,   0xA3,   0xB7,
+                             0xD7,   0x2013, 0x2014, 0x2026, 0x20AC, 0x2192, 0x21BB, 0x2212,
+                             0x2264, 0x2265, 0x25B2, 0x25BC, 0x25CF, 0x2640, 0x2642, 0x2715,
+                             0x27A1, 0x2B05, 0x0219, 0x021B, 0x0107, 0x0161, 0x0416, 0x03A9};
   for (FontRole role : {FontRole::Regular, FontRole::Bold, FontRole::Heading}) {
     ImFont* f = font(role);
     EXPECT_EQ(f->FallbackChar, 0xFFFD);

@@ -99,10 +99,14 @@ TEST(TextureCache, LoadsEachPathOnceAndRemembersFailures) {
 }
 
 TEST(FileUrl, OnlyFileAddressesNameAPath) {
+#ifdef _WIN32
+  EXPECT_EQ(path_from_file_url("file:///C:/faces/123.png"), "C:/faces/123.png");
+  EXPECT_EQ(path_from_file_url("file:///a%20b.png"), "a%20b.png");  // no decoding
+#else
   EXPECT_EQ(path_from_file_url("file:///home/u/faces/1.png"), "/home/u/faces/1.png");
   EXPECT_EQ(path_from_file_url("file:////home/u/faces/1.png"), "/home/u/faces/1.png");
-  EXPECT_EQ(path_from_file_url("file:///C:/faces/123.png"), "/C:/faces/123.png");
   EXPECT_EQ(path_from_file_url("file:///a%20b.png"), "/a%20b.png");  // no decoding
+#endif
   EXPECT_EQ(path_from_file_url("http://x/1.png"), std::nullopt);
   EXPECT_EQ(path_from_file_url("file:///"), std::nullopt);
   EXPECT_EQ(path_from_file_url("/home/u/1.png"), std::nullopt);

@@ -25,10 +25,10 @@ TEST(PlainText, MissingSymbolsTakeTheirPlainFormOthersTheReplacementCharacter) {
       {"plain ascii", {}, std::nullopt},
       {"Funcion\xC3\xA1rios", {0xE1}, std::nullopt},  // all there: no copy
       {"\xE2\xAC\x85 Voltar", {}, "<- Voltar"},
-      {"\xF0\x9F\x94\x8D", {}, "Buscar"},               // U+1F50D, beyond the toolkit's range
+      {"\xF0\x9F\x94\x8D", {}, "Buscar"},  // U+1F50D, beyond the toolkit's range
       {"a\xE2\x80\xA6z", {}, "a...z"},
-      {"\xE4\xB8\xAD", {}, "\xEF\xBF\xBD"},             // a CJK name: no plain form
-      {"x\xFFy\xE2\x9C\x95", {}, "x\xFFyx"},            // a broken byte stays as it is
+      {"\xE4\xB8\xAD", {}, "\xEF\xBF\xBD"},   // a CJK name: no plain form
+      {"x\xFFy\xE2\x9C\x95", {}, "x\xFFyx"},  // a broken byte stays as it is
   };
   for (const auto& c : cases) {
     EXPECT_EQ(plain_text_for(c.text, FakeFont{c.font}), c.expected) << c.text;
@@ -42,9 +42,10 @@ TEST(PlainText, RangesCoverTheProgramsSymbolsAndAreOrdered) {
     }
     return false;
   };
-  for (char32_t c : std::initializer_list<char32_t>{0xA3, 0xE7, 0xC3, 0x2014, 0x2026, 0x20AC, 0x2192, 0x21BB, 0x2212, 0x2264,
-                     0x2265, 0x25B2, 0x25BC, 0x25CF, 0x2640, 0x2642, 0x2715, 0x27A1, 0x2B05,
-                     0x0219, 0x0107, 0xFFFD}) {
+  for (char32_t c : std::initializer_list<char32_t>{0xA3,   0xE7,   0xC3,   0x2014, 0x2026, 0x20AC,
+                                                    0x2192, 0x21BB, 0x2212, 0x2264, 0x2265, 0x25B2,
+                                                    0x25BC, 0x25CF, 0x2640, 0x2642, 0x2715, 0x27A1,
+                                                    0x2B05, 0x0219, 0x0107, 0xFFFD}) {
     EXPECT_TRUE(covered(text_glyph_ranges(), c)) << std::hex << static_cast<unsigned>(c);
   }
   for (char32_t c : std::initializer_list<char32_t>{0x2B05, 0x27A1, 0x21BB, 0x2715}) {
@@ -80,7 +81,7 @@ TEST(Ellipsis, CutsAtWholeCharactersAndDropsTrailingBlanks) {
   const Case cases[] = {
       {"Jogadores", 90, "Jogadores", false},  // exactly fits
       {"Jogadores", 89, "Jogador\xE2\x80\xA6", true},
-      {"S\xC3\xA3o Paulo", 50, "S\xC3\xA3o\xE2\x80\xA6", true},  // "São …" loses its blank
+      {"S\xC3\xA3o Paulo", 50, "S\xC3\xA3o\xE2\x80\xA6", true},        // "São …" loses its blank
       {"\xC3\xA1\xC3\xA1\xC3\xA1", 25, "\xC3\xA1\xE2\x80\xA6", true},  // never half an á
       {"abc", 5, "\xE2\x80\xA6", true},
       {"", 0, "", false},
@@ -96,8 +97,8 @@ TEST(Ellipsis, CutsAtWholeCharactersAndDropsTrailingBlanks) {
 }
 
 TEST(WrapRow, AnItemGoesToANewLineOnlyWhenItWouldPassTheEdge) {
-  EXPECT_TRUE(fits_on_line(0, 8, 500, 100));   // the first item of a line always stays
-  EXPECT_TRUE(fits_on_line(50, 8, 42, 100));   // 50 + 8 + 42 = 100
+  EXPECT_TRUE(fits_on_line(0, 8, 500, 100));  // the first item of a line always stays
+  EXPECT_TRUE(fits_on_line(50, 8, 42, 100));  // 50 + 8 + 42 = 100
   EXPECT_FALSE(fits_on_line(50, 8, 43, 100));
 }
 

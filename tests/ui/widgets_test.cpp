@@ -1,13 +1,15 @@
 // The drag value, the ellipsis and the store ids, driven through a headless toolkit context.
+#include "ui/widgets.hpp"
+
 #include <gtest/gtest.h>
+#include <imgui_internal.h>
 
 #include <vector>
 
-#include <imgui_internal.h>
-
 #include "ui/headless_ui.hpp"
+#include "ui/input.hpp"
+#include "ui/pacing.hpp"
 #include "ui/store_id.hpp"
-#include "ui/widgets.hpp"
 
 namespace velquor::ui {
 namespace {
@@ -18,29 +20,34 @@ using headless::HeadlessUi;
 // the edits the widget reports.
 struct DragBench {
   HeadlessUi ui;
-  DragSpec spec;
+  DragSettings settings;
   double value = 10;
   std::vector<double> edits;
   ImVec2 min, max;
   bool other_clicked = false;
+  bool show_field = true;
 
   DragBench() {
-    spec.min = 1;
-    spec.max = 20;
-    spec.speed = 0.1;
-    spec.width = 60;
+    settings.min = 1;
+    settings.max = 20;
+    settings.speed = 0.1;
+    settings.width = 60;
   }
 
   void draw() {
     ImGui::SetNextWindowPos(ImVec2(0, 0));
     ImGui::SetNextWindowSize(ImVec2(400, 300));
     ImGui::Begin("bench");
-    if (auto edit = drag_value("##value", value, spec)) {
-      edits.push_back(*edit);
-      value = *edit;
+    if (show_field) {
+      if (auto edit = drag_value("##value", value, settings)) {
+        edits.push_back(*edit);
+        value = *edit;
+      }
+      min = ImGui::GetItemRectMin();
+      max = ImGui::GetItemRectMax();
+    } else {
+      ImGui::Dummy(ImVec2(settings.width, max.y - min.y));
     }
-    min = ImGui::GetItemRectMin();
-    max = ImGui::GetItemRectMax();
     other_clicked |= ImGui::Button("other", ImVec2(100, 30));
     ImGui::End();
   }
@@ -119,16 +126,17 @@ TEST(DragValueWidget, TypedTextIsCommittedWhenTheFieldLosesTheKeyboard) {
   open_text_field(b);
   b.ui.type("99");  // beyond the range: held at 20
   b.frame();
-  ImVec2 other(0, 0);
-  b.ui.frame([&] {
-    b.draw();
-  });
-  // The button sits below the field.
-  other = ImVec2(b.middle().x + 20, b.max.y + 25);
-  b.ui.click(other, [&] { b.draw(); });
+  // A press on the button below takes the keyboard; from then on the field is not drawn (as a
+  // menu closes on that click), so the text must be committed in the frame of the press.
+  b.ui.mouse_to(ImVec2(b.middle().x + 20, b.max.y + 25));
+  b.ui.mouse_down();
+  b.frame();
+  b.show_field = false;
+  b.ui.mouse_down(false);
   b.frame();
   EXPECT_EQ(b.edits, std::vector<double>{20});
   EXPECT_TRUE(b.other_clicked);
+  EXPECT_FALSE(any_drag_value_active());
 }
 
 TEST(DragValueWidget, UnreadableTextEscapeAndAnUntouchedFieldChangeNothing) {
@@ -167,13 +175,13 @@ TEST(DragValueWidget, UnreadableTextEscapeAndAnUntouchedFieldChangeNothing) {
 
 TEST(DragValueWidget, OurFormatterShowsTheValueAndOurParserReadsTheTypedText) {
   DragBench b;
-  b.spec.min = 0;
-  b.spec.max = 1e9;
-  b.spec.decimals = 0;
-  b.spec.width = 120;
-  b.spec.format = [](double v) { return "R$ " + std::to_string(static_cast<long long>(v)); };
+  b.settings.min = 0;
+  b.settings.max = 1e9;
+  b.settings.decimals = 0;
+  b.settings.width = 120;
+  b.settings.format = [](double v) { return "R$ " + std::to_string(static_cast<long long>(v)); };
   std::vector<std::string> seen;
-  b.spec.parse = [&seen](std::string_view t) -> std::optional<double> {
+  b.settings.parse = [&seen](std::string_view t) -> std::optional<double> {
     seen.emplace_back(t);
     if (t.starts_with("R$ ")) t.remove_prefix(3);
     if (t == "mil") return 1000.0;
@@ -230,6 +238,84 @@ TEST(TruncatedText, ALongTextIsCutToItsWidthAndShowsItsWholeTextOnHover) {
     ui.frame([&] { draw(always, "Curto"); });
     EXPECT_EQ(tooltip_active(), always);
   }
+}
+
+TEST(InputSnapshot, CtrlZCountsOnlyWithCtrlHeldAndATextFieldIsSeenHoldingTheKeyboard) {
+  DragBench b;
+  b.frame();
+  InputSnapshot seen;
+  const auto frame = [&] {
+    b.ui.frame([&] {
+      seen = read_input_snapshot();
+      b.draw();
+    });
+  };
+  b.ui.key(ImGuiKey_Z);
+  frame();
+  EXPECT_FALSE(seen.ctrl_z);
+  frame();
+  b.ui.ctrl(true);
+  b.ui.key(ImGuiKey_Z);
+  frame();
+  EXPECT_TRUE(seen.ctrl_z);
+  frame();  // still held: not pressed again
+  EXPECT_FALSE(seen.ctrl_z);
+  b.ui.ctrl(false);
+  EXPECT_FALSE(seen.wants_text_input);
+  open_text_field(b);
+  frame();
+  EXPECT_TRUE(seen.wants_text_input);
+}
+
+TEST(Spinner, AsksForFramesWhileItIsShown) {
+  HeadlessUi ui;
+  take_pacing_requests();
+  ui.frame([] {
+    ImGui::Begin("busy");
+    spinner();
+    ImGui::End();
+  });
+  EXPECT_TRUE(take_pacing_requests().animate);
+  ui.frame([] {
+    ImGui::Begin("busy");
+    ImGui::End();
+  });
+  EXPECT_FALSE(take_pacing_requests().animate);
+}
+
+TEST(WrapRowWidget, ItemsMoveToANewLineInsteadOfPassingTheRightEdge) {
+  HeadlessUi ui;
+  std::vector<ImVec2> mins, maxs;
+  float right = 0;
+  const auto draw = [&] {
+    mins.clear();
+    maxs.clear();
+    ImGui::SetNextWindowPos(ImVec2(0, 0));
+    ImGui::SetNextWindowSize(ImVec2(300, 300));
+    ImGui::Begin("row");
+    right = ImGui::GetCursorScreenPos().x + ImGui::GetContentRegionAvail().x;
+    WrapRow row;
+    for (int i = 0; i < 5; ++i) {
+      row.item(90);
+      ImGui::Button(("item " + std::to_string(i)).c_str(), ImVec2(90, 22));
+      mins.push_back(ImGui::GetItemRectMin());
+      maxs.push_back(ImGui::GetItemRectMax());
+    }
+    ImGui::End();
+  };
+  ui.frame(draw);
+  ui.frame(draw);
+  ASSERT_EQ(mins.size(), 5u);
+  int lines = 1;
+  for (std::size_t i = 0; i < mins.size(); ++i) {
+    EXPECT_LE(maxs[i].x, right) << "item " << i;
+    if (i > 0 && mins[i].y > mins[i - 1].y) ++lines;
+    if (i > 0 && mins[i].y == mins[i - 1].y) {
+      EXPECT_GT(mins[i].x, maxs[i - 1].x);
+    }
+  }
+  // 284 points of width take two 90-point items and their spacing, not three.
+  EXPECT_EQ(lines, 3);
 }
 
 TEST(StoreId, FixedIdsAreTheSameInEveryScopeScopedOnesDiffer) {

@@ -49,6 +49,8 @@ struct ModuleEntry {
   std::u16string path;
   std::uint64_t base = 0;
   std::uint32_t size = 0;
+  // The file at `path` is no longer the one the process mapped (replaced or deleted on disk).
+  bool file_replaced = false;
 };
 
 // A platform handle to an opened process: an opaque value for the backend that made it and the

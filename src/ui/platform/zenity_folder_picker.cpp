@@ -1,14 +1,14 @@
 #include "ui/platform/zenity_folder_picker.hpp"
 
-#include <cerrno>
-#include <csignal>
-#include <cstring>
 #include <fcntl.h>
+#include <fmt/format.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <fmt/format.h>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
 
 #include "core/unicode.hpp"
 
@@ -59,8 +59,8 @@ bool ZenityFolderPicker::start() {
   output_.clear();
   int fds[2];
   if (::pipe2(fds, O_CLOEXEC) != 0) {
-    answer_ = FolderChoice{std::nullopt, fmt::format("O seletor de pastas falhou: {}",
-                                                     std::strerror(errno))};
+    answer_ = FolderChoice{std::nullopt,
+                           fmt::format("O seletor de pastas falhou: {}", std::strerror(errno))};
     return true;
   }
   posix_spawn_file_actions_t actions;
@@ -77,9 +77,10 @@ bool ZenityFolderPicker::start() {
   ::close(fds[1]);
   if (rc != 0) {
     ::close(fds[0]);
-    answer_ = FolderChoice{std::nullopt, rc == ENOENT ? std::string(kFolderPickerMissing)
-                                                      : fmt::format("O seletor de pastas falhou: {}",
-                                                                    std::strerror(rc))};
+    answer_ = FolderChoice{std::nullopt,
+                           rc == ENOENT
+                               ? std::string(kFolderPickerMissing)
+                               : fmt::format("O seletor de pastas falhou: {}", std::strerror(rc))};
     return true;
   }
   child_ = pid;

@@ -2,8 +2,9 @@
 // The folder picker of Linux desktops: zenity, started with an argument vector (never through a
 // shell) and watched without blocking the window.
 
-#include <string>
 #include <sys/types.h>
+
+#include <string>
 #include <vector>
 
 #include "ui/folder_picker.hpp"

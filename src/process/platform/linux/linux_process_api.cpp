@@ -14,9 +14,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <unordered_set>
 
 #include "core/text.hpp"
 #include "process/platform/linux/proc_parse.hpp"
@@ -320,28 +322,44 @@ PlatformResult<std::vector<ModuleEntry>> LinuxProcessApi::module_snapshot(std::u
     heads[owner[fault.index]].resize(fault.error ? 0 : fault.copied);
   }
 
+  // SizeOfImage from the PE header of each module that has one; the span of its mappings else.
+  std::vector<std::optional<procfs::PeImageSizes>> pe(files.size());
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    const auto offset = procfs::pe_header_offset(heads[i]);
+    if (!offset) continue;
+    if (*offset <= heads[i].size() && heads[i].size() - *offset >= procfs::kPeHeaderBytes) {
+      pe[i] = procfs::pe_image_sizes(ByteView(heads[i]).subspan(*offset));
+    } else {
+      Bytes header(procfs::kPeHeaderBytes);
+      if (read_one(*id, files[i].base + *offset, header) == static_cast<ssize_t>(header.size())) {
+        pe[i] = procfs::pe_image_sizes(header);
+      }
+    }
+  }
+  // A process may also map a module's file as plain data (at offset 0 too). Where a file has a
+  // loaded image, its data views are not modules.
+  std::vector<std::uint8_t> image(files.size(), 0);
+  std::unordered_set<std::string> has_image;
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    if (pe[i] && procfs::looks_like_loaded_image(files[i], *pe[i])) {
+      image[i] = 1;
+      has_image.insert(files[i].path);
+    }
+  }
+
   const PathView view(pid);
   std::vector<ModuleEntry> modules;
   modules.reserve(files.size());
   for (std::size_t i = 0; i < files.size(); ++i) {
     const procfs::FileModule& file = files[i];
-    std::optional<std::uint32_t> size;
-    if (const auto offset = procfs::pe_header_offset(heads[i])) {
-      if (*offset <= heads[i].size() && heads[i].size() - *offset >= procfs::kPeHeaderBytes) {
-        size = procfs::pe_size_of_image(ByteView(heads[i]).subspan(*offset));
-      } else {
-        Bytes pe(procfs::kPeHeaderBytes);
-        if (read_one(*id, file.base + *offset, pe) == static_cast<ssize_t>(pe.size())) {
-          size = procfs::pe_size_of_image(pe);
-        }
-      }
-    }
-    if (!size) {
-      size = static_cast<std::uint32_t>(
-          std::min<std::uint64_t>(file.span_end - file.base, UINT32_MAX));
-    }
+    if (image[i] == 0 && has_image.contains(file.path)) continue;
+    const std::uint32_t size =
+        pe[i] ? pe[i]->size_of_image
+              : static_cast<std::uint32_t>(std::min<std::uint64_t>(file.span_end - file.base,
+                                                                   UINT32_MAX));
     modules.push_back(ModuleEntry{utf8_to_utf16(procfs::base_name(file.path)),
-                                  utf8_to_utf16(view.openable(file.path)), file.base, *size});
+                                  utf8_to_utf16(view.openable(file.path)), file.base, size,
+                                  file.deleted});
   }
   return modules;
 }

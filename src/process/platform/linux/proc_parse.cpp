@@ -1,5 +1,6 @@
 #include "process/platform/linux/proc_parse.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <unordered_map>
 
@@ -68,6 +69,11 @@ std::optional<MapsLine> parse_maps_line(std::string_view line) {
   // The path is the rest of the line after the padding; it may itself hold blanks.
   const std::size_t path_begin = rest.find_first_not_of(' ');
   if (path_begin != std::string_view::npos) out.path = std::string(rest.substr(path_begin));
+  constexpr std::string_view kDeleted = " (deleted)";
+  if (out.path.size() > kDeleted.size() && out.path.ends_with(kDeleted)) {
+    out.path.resize(out.path.size() - kDeleted.size());
+    out.deleted = true;
+  }
   return out;
 }
 
@@ -86,15 +92,20 @@ std::vector<FileModule> file_modules(std::string_view maps) {
     key += std::to_string(line->inode);
     key += ' ';
     key += line->path;
+    if (line->deleted) key += " (deleted)";
     if (line->offset == 0) {
       latest[key] = out.size();
-      out.push_back(FileModule{line->path, line->start, line->end, line->end, line->readable});
+      out.push_back(FileModule{line->path, line->start, line->end, line->end, line->readable, 1,
+                               line->deleted});
       continue;
     }
     const auto it = latest.find(key);
     if (it == latest.end()) continue;
     FileModule& module = out[it->second];
-    if (line->start >= module.base && line->end > module.span_end) module.span_end = line->end;
+    if (line->start >= module.base && line->end > module.span_end) {
+      module.span_end = line->end;
+      ++module.mappings;
+    }
   }
   return out;
 }
@@ -109,18 +120,27 @@ std::optional<std::uint32_t> pe_header_offset(ByteView dos_header) {
   return load_le<std::uint32_t>(dos_header, 60);
 }
 
-std::optional<std::uint32_t> pe_size_of_image(ByteView pe_header) {
+std::optional<PeImageSizes> pe_image_sizes(ByteView pe_header) {
   if (pe_header.size() < kPeHeaderBytes) return std::nullopt;
   if (pe_header[0] != 'P' || pe_header[1] != 'E' || pe_header[2] != 0 || pe_header[3] != 0) {
     return std::nullopt;
   }
-  // SizeOfImage sits 56 bytes into the optional header in both PE32 and PE32+.
+  // SizeOfImage and SizeOfHeaders sit 56 and 60 bytes into the optional header in both PE32 and
+  // PE32+.
   const auto optional_size = load_le<std::uint16_t>(pe_header, 20);
   const auto magic = load_le<std::uint16_t>(pe_header, 24);
-  if (*optional_size < 60 || (*magic != 0x10B && *magic != 0x20B)) return std::nullopt;
+  if (*optional_size < 64 || (*magic != 0x10B && *magic != 0x20B)) return std::nullopt;
   const auto size = load_le<std::uint32_t>(pe_header, 24 + 56);
   if (*size == 0) return std::nullopt;
-  return size;
+  return PeImageSizes{*size, *load_le<std::uint32_t>(pe_header, 24 + 60)};
+}
+
+bool looks_like_loaded_image(const FileModule& module, const PeImageSizes& sizes) {
+  if (module.mappings > 1) return true;
+  constexpr std::uint64_t kPage = 0x1000;
+  const std::uint64_t headers = (std::uint64_t{sizes.size_of_headers} + kPage - 1) / kPage * kPage;
+  const std::uint64_t first = module.first_mapping_end - module.base;
+  return first <= std::max(headers, kPage) && first < sizes.size_of_image;
 }
 
 }  // namespace velquor::process::procfs

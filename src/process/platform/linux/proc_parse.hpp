@@ -26,6 +26,9 @@ struct MapsLine {
   std::string device;  // "fd:01"
   std::uint64_t inode = 0;
   std::string path;  // empty for anonymous memory; may hold blanks
+  // The kernel marks a mapped file that was deleted or replaced since with " (deleted)"; the
+  // suffix is taken off `path`.
+  bool deleted = false;
 };
 
 std::optional<MapsLine> parse_maps_line(std::string_view line);
@@ -39,6 +42,8 @@ struct FileModule {
   std::uint64_t span_end = 0;  // end of the last mapping of this instance
   std::uint64_t first_mapping_end = 0;
   bool readable = false;  // the mapping at the base can be read
+  std::size_t mappings = 1;  // mappings of the file that make up this instance
+  bool deleted = false;      // the file on disk is no longer the one mapped
 };
 
 // The file modules of a maps listing, in ascending base order. Only paths beginning with '/' are
@@ -50,13 +55,23 @@ std::string_view base_name(std::string_view path);
 
 // Reading SizeOfImage from a PE header in memory takes two steps when the PE header lies beyond
 // the first bytes read: the DOS header gives its offset, the PE header the size.
-inline constexpr std::size_t kPeHeaderBytes = 88;  // signature, file header, optional header up to SizeOfImage
+inline constexpr std::size_t kPeHeaderBytes = 92;  // signature, file header, optional header up to SizeOfHeaders
 
 // e_lfanew when the bytes begin with a DOS header ("MZ").
 std::optional<std::uint32_t> pe_header_offset(ByteView dos_header);
 
-// SizeOfImage when the bytes begin with a PE32 or PE32+ header; none for anything else, a zero
-// size included.
-std::optional<std::uint32_t> pe_size_of_image(ByteView pe_header);
+struct PeImageSizes {
+  std::uint32_t size_of_image = 0;
+  std::uint32_t size_of_headers = 0;
+};
+
+// SizeOfImage and SizeOfHeaders when the bytes begin with a PE32 or PE32+ header; none for
+// anything else, a zero image size included.
+std::optional<PeImageSizes> pe_image_sizes(ByteView pe_header);
+
+// Whether an instance of a PE file is the loaded image rather than a view of the file's bytes.
+// The loader maps the headers alone from the file (the sections are placed apart) or maps the
+// sections from the file at their own offsets; a data view maps the whole file in one piece.
+bool looks_like_loaded_image(const FileModule& module, const PeImageSizes& sizes);
 
 }  // namespace velquor::process::procfs
