@@ -85,7 +85,8 @@ std::string wage_text(std::uint32_t weekly_wage, WagePeriod period) {
   std::uint32_t pounds = weekly_wage;
   if (period == WagePeriod::Monthly) {
     const double monthly = std::round(static_cast<double>(weekly_wage) * 4.333);
-    pounds = monthly >= static_cast<double>(kMaxWage) ? kMaxWage : static_cast<std::uint32_t>(monthly);
+    pounds = monthly >= static_cast<double>(kMaxWage) ? kMaxWage
+                                                       : static_cast<std::uint32_t>(monthly);
   } else if (period == WagePeriod::Yearly) {
     const std::uint64_t yearly = std::uint64_t{weekly_wage} * 52;
     pounds = yearly >= kMaxWage ? kMaxWage : static_cast<std::uint32_t>(yearly);

@@ -36,14 +36,14 @@ std::string without_white_space(std::string_view text) {
   return out;
 }
 
-// True when every piece after the first dot is three ASCII digits: the dots group thousands.
+// True when every run of characters after a dot is three ASCII digits: the dots group thousands.
 bool dots_group_thousands(std::string_view text) {
   std::size_t dot = text.find('.');
   while (dot != std::string_view::npos) {
     const std::size_t next = text.find('.', dot + 1);
-    const std::string_view piece =
-        text.substr(dot + 1, next == std::string_view::npos ? std::string_view::npos : next - dot - 1);
-    if (piece.size() != 3 || !std::all_of(piece.begin(), piece.end(), is_ascii_digit)) return false;
+    const std::size_t end = next == std::string_view::npos ? text.size() : next;
+    const std::string_view run = text.substr(dot + 1, end - dot - 1);
+    if (run.size() != 3 || !std::all_of(run.begin(), run.end(), is_ascii_digit)) return false;
     dot = next;
   }
   return true;
@@ -94,7 +94,12 @@ std::optional<double> parse_money_text(std::string_view text) {
 
 std::string decimal_text(double value, std::uint16_t decimals) {
   if (!std::isfinite(value)) return non_finite_text(value);
-  const std::string fixed = fmt::format("{:.{}f}", std::fabs(value), decimals);
+  // The standard writer rounds the exact binary value, ties to even, and writes every decimal
+  // asked for (fmt stops after the 767 that a double can hold).
+  std::string fixed(std::numeric_limits<double>::max_exponent10 + 2 + std::size_t{decimals}, '\0');
+  const auto written = std::to_chars(fixed.data(), fixed.data() + fixed.size(), std::fabs(value),
+                                     std::chars_format::fixed, decimals);
+  fixed.resize(static_cast<std::size_t>(written.ptr - fixed.data()));
   const std::size_t point = fixed.find('.');
   const bool signed_text = value < 0 && fixed.find_first_of("123456789") != std::string::npos;
   std::string out = signed_text ? "-" : "";
@@ -188,7 +193,9 @@ std::optional<double> parse_money_or_number(bool is_money, std::string_view text
 
 std::optional<double> parse_unset_money(bool unset_allowed, std::string_view text) {
   const std::string_view rest = trim_white_space(drop_leading_pounds(trim_white_space(text)));
-  if (unset_allowed && (rest.empty() || to_lower_ascii(rest) == to_lower_ascii(kUnset))) return -1.0;
+  if (unset_allowed && (rest.empty() || to_lower_ascii(rest) == to_lower_ascii(kUnset))) {
+    return -1.0;
+  }
   return parse_money_text(rest);
 }
 

@@ -18,8 +18,8 @@
 namespace velquor::money {
 
 // A typed number: white space anywhere and leading "£" ignored; with a "," every "." groups
-// thousands and "," is the decimal point; without one, dots group thousands only when every
-// piece after the first has exactly three digits ("1.234" is 1234, "1.5" is 1.5).
+// thousands and "," is the decimal point; without one, dots group thousands only when each run
+// of characters after a dot is exactly three digits ("1.234" is 1234, "1.5" is 1.5).
 std::optional<double> parse_number_text(std::string_view text);
 
 // A typed amount in the display currency, in pounds: whatever comes before the first digit, "-"

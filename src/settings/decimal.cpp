@@ -23,8 +23,8 @@ struct ShortestDigits {
 template <class Float>
 ShortestDigits shortest_digits(Float value) {
   std::array<char, 64> buffer{};
-  const auto written =
-      std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, std::chars_format::scientific);
+  const auto written = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
+                                     std::chars_format::scientific);
   const std::string_view text(buffer.data(), static_cast<std::size_t>(written.ptr - buffer.data()));
   ShortestDigits out;
   std::size_t i = 0;

@@ -69,8 +69,11 @@ Result<void> replace_file_contents(const std::filesystem::path& path, std::strin
   // One temporary name per process, so two running copies never write into each other's file.
   std::filesystem::path temporary = path;
   temporary += fmt::format(".{}.tmp", static_cast<long>(getpid()));
-  const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666);
-  if (fd < 0) return fail(fmt::format("cannot write {}: {}", temporary.string(), errno_text(errno)));
+  const int fd =
+      ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666);
+  if (fd < 0) {
+    return fail(fmt::format("cannot write {}: {}", temporary.string(), errno_text(errno)));
+  }
   Result<void> written = write_all(fd, bytes);
   if (written && ::fsync(fd) != 0) written = fail(errno_text(errno));
   if (::close(fd) != 0 && written) written = fail(errno_text(errno));

@@ -68,7 +68,8 @@ Result<void> replace_file_contents(const std::filesystem::path& path, std::strin
   HANDLE file = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                             FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
-    return fail(fmt::format("cannot write {}: {}", path_text(temporary), error_text(GetLastError())));
+    const DWORD code = GetLastError();
+    return fail(fmt::format("cannot write {}: {}", path_text(temporary), error_text(code)));
   }
   DWORD code = ERROR_SUCCESS;
   while (!bytes.empty() && code == ERROR_SUCCESS) {
