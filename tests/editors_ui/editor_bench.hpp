@@ -22,7 +22,7 @@ class EditorBench {
 
   explicit EditorBench(Body body, bool editing_allowed = true);
 
-  void allow_editing(bool allowed) { shell::store_editing_allowed(store, allowed); }
+  void allow_editing(bool allowed) { store.insert(shell::kEditingAllowedEntry, allowed); }
 
   // One frame of the window; the edits of the frame are appended to `edits`.
   void frame();
