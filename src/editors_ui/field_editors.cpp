@@ -43,7 +43,9 @@ ui::DragSettings spec(double min, double max, double speed, float width) {
   return s;
 }
 
-std::optional<std::uint8_t> theme_of(const UiStore& ui) { return shell::current_theme(ui); }
+std::optional<std::uint8_t> theme_of(const UiStore& ui) {
+  return ui.get<std::uint8_t>(shell::kThemeEntry);
+}
 
 std::optional<PendingEdit> rating_widget(UiStore& ui, const FieldDef& def, Image image,
                                          std::uint64_t base, const editors::FieldShow& shown) {
@@ -78,7 +80,11 @@ std::optional<PendingEdit> rating_cell(UiStore& ui, const FieldDef& def, Image i
   ImGui::BeginGroup();
   const float start = ImGui::GetCursorScreenPos().x;
   if (show_label) {
+    if (shown.read_only) {
+      ImGui::PushStyleColor(ImGuiCol_Text, ui::to_imvec4(editors::kReadOnlyGrey));
+    }
     ui::truncated_text(def.label, ui::scaled(56));
+    if (shown.read_only) ImGui::PopStyleColor();
   }
   if (shown.read_only) {
     detail::text_cell(*shown.read_only, 44, editors::kReadOnlyGrey);

@@ -16,7 +16,8 @@ namespace detail {
 
 bool editing_enabled(const shell::UiStore& ui) {
   const bool region_enabled = (GImGui->CurrentItemFlags & ImGuiItemFlags_Disabled) == 0;
-  return region_enabled && shell::editing_allowed(ui);
+  // Read by its fixed id and type, as the shell stores it each frame; nothing stored: not allowed.
+  return region_enabled && ui.get<bool>(shell::kEditingAllowedEntry).value_or(false);
 }
 
 void text_cell(std::string_view text, float width, std::optional<Rgba> colour,
@@ -37,11 +38,11 @@ void text_cell(std::string_view text, float width, std::optional<Rgba> colour,
   ImGui::SameLine();
 }
 
-std::optional<double> drag(std::string_view id, double value, const ui::DragSettings& spec,
-                           bool enabled, std::optional<Rgba> text_colour) {
+std::optional<double> drag(std::string_view id, double value,
+                           const ui::DragSettings& settings, bool enabled, std::optional<Rgba> text_colour) {
   ImGui::BeginDisabled(!enabled);
   if (text_colour) ImGui::PushStyleColor(ImGuiCol_Text, ui::to_imvec4(*text_colour));
-  auto result = ui::drag_value(id, value, spec);
+  auto result = ui::drag_value(id, value, settings);
   if (text_colour) ImGui::PopStyleColor();
   ImGui::EndDisabled();
   if (!enabled) return std::nullopt;
