@@ -65,6 +65,9 @@ struct StatusMessage {
 
 // Which rows of the search lists the current page's search kept this frame, in row order.
 struct FrameResults {
+  // The frame's own reference to the lists the rows belong to: a rebuild asked for in the same
+  // frame drops the App's, not these.
+  search_lists::SharedSearchLists lists;
   std::vector<std::size_t> players;
   std::vector<std::size_t> staff;
   std::vector<std::size_t> clubs;

@@ -229,6 +229,7 @@ FrameResults frame_publish(App& app, UiStore& store) {
   store_editing_allowed(store, app.connection == ConnectionState::Connected &&
                                    !writes_awaiting(app) && map_writable(app.game_build));
   FrameResults results;
+  results.lists = app.search_lists;
   if (!app.search_lists) return results;
   const search_lists::SearchLists& lists = *app.search_lists;
   switch (app.page) {
@@ -298,7 +299,7 @@ void frame_act(App& app, UiStore& store, FrameRequests requests, const FrameResu
     open_tab(app, std::move(tab));
   }
   // 31-33. A search result; players and staff need a known build.
-  const search_lists::SharedSearchLists lists = app.search_lists;
+  const search_lists::SharedSearchLists& lists = results.lists;
   if (requests.open_player_result && app.game_build && lists &&
       *requests.open_player_result < results.players.size()) {
     const std::size_t row = results.players[*requests.open_player_result];

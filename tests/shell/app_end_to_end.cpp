@@ -68,7 +68,7 @@ struct EndToEnd : ::testing::Test {
     env.log_folder = logs.path();
     AppPorts ports;
     ports.start_worker = [this, real = thread_worker_starter(env)](bool policy) {
-      return std::unique_ptr<WorkerLink>(new RecordingLink(real(policy), &seen));
+      return std::unique_ptr<WorkerLink>(std::make_unique<RecordingLink>(real(policy), &seen));
     };
     ports.clock = [this] { return now; };
     ports.settings.load = [] { return settings::AppSettings{}; };

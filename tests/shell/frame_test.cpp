@@ -318,9 +318,13 @@ TEST(Frame, AHistoryItemOpensOnlyWhileItStillNamesARowOfTheSave) {
 TEST(Frame, LoadListsDropsTheListsAndAsksAgain) {
   Harness h;
   connect_with_lists(h);
+  h.app.page = Page::Clubs;
   FrameRequests r;
   r.load_lists = true;
+  r.open_club_result = 1;  // a row of this frame's results, drawn before the rebuild was asked
   h.frame_with(r);
+  ASSERT_EQ(h.app.profile_tabs.size(), 1u);
+  EXPECT_EQ(h.app.profile_tabs[0].title, "Club 1");
   EXPECT_FALSE(h.app.search_lists);
   EXPECT_EQ(h.app.lists_status, ListsStatus::loading(0, 0));
   EXPECT_EQ(h.worker().all<Command::LoadLists>().size(), 1u);

@@ -258,8 +258,8 @@ TEST(PatchCachedProfiles, OnlyWholeRangesInsideACopyAndThePlayerCoachCutOut) {
   apply(0x400000 + 10, {1, 2});                // before the block: in place
   apply(0x400000 + f + c, {3});                // right after the block: at the insert offset
   apply(0x400000 + f + 5, {4});                // inside the block: nowhere
-  apply(0x500000 + 991, {5, 6});               // ends one byte past the plain image
   apply(0x500000 + 990, {7, 8});               // ends at its last byte
+  apply(0x500000 + 991, {5, 6});               // ends one byte past the plain image
   apply(0xFFFFFFFFFFFFFFFF, {9, 9});           // an address whose end overflows
   const Bytes& coach_image = h.app.player_cache.at(0x400000).record;
   EXPECT_EQ(coach_image[10], 1);
