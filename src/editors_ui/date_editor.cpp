@@ -58,7 +58,7 @@ std::optional<editors::DateInput> calendar(DatePopupState& state, const DateShow
   ImGui::SameLine();
   if (button("Ano +", state.year < years.max)) editors::move_shown_month(state, 12, years);
   const bool year_reads = editors::popup_year(state.year_text, years).has_value();
-  if (!year_reads) ui::label(editors::year_prompt(years), ui::LabelStyle::Warning);
+  if (!year_reads) ui::label(editors::year_prompt(years));
 
   if (button("<", editors::can_go_back(state, years))) editors::move_shown_month(state, -1, years);
   ImGui::SameLine();
@@ -177,9 +177,7 @@ std::vector<PendingEdit> date_editor(UiStore& ui, std::string_view label, Image 
     if (popup_open(popup)) close_popup(popup);
     ui.erase<DatePopupState>(popup);
   } else {
-    if (!popup_open(popup)) {
-      ImGui::SetNextWindowPos(below, ImGuiCond_Always);
-    }
+    ImGui::SetNextWindowPos(below, ImGuiCond_Appearing);
     ImGui::SetNextWindowSizeConstraints(ImVec2(std::max(button_width, ui::scaled(250)), 0),
                                         ImVec2(FLT_MAX, FLT_MAX));
     if (ImGui::BeginPopupEx(popup, ImGuiWindowFlags_AlwaysAutoResize |

@@ -78,7 +78,11 @@ std::optional<PendingEdit> rating_cell(UiStore& ui, const FieldDef& def, Image i
   ImGui::BeginGroup();
   const float start = ImGui::GetCursorScreenPos().x;
   if (show_label) {
+    if (shown.read_only) {
+      ImGui::PushStyleColor(ImGuiCol_Text, ui::to_imvec4(editors::kReadOnlyGrey));
+    }
     ui::truncated_text(def.label, ui::scaled(56));
+    if (shown.read_only) ImGui::PopStyleColor();
   }
   if (shown.read_only) {
     detail::text_cell(*shown.read_only, 44, editors::kReadOnlyGrey);
