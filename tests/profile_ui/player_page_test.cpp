@@ -156,6 +156,48 @@ TEST(PlayerPage, AsksForTheFacePictureOfItsUidInTheChosenFolderOnly) {
   ui::install_face_pictures(nullptr);
 }
 
+// A drag across an attribute editor of the "Técnicos" card; what edits it gave.
+Edits drag_in_technical_card(Page& page, ImVec2 at) {
+  page.edits.clear();
+  page.ui.mouse_to(at);
+  page.frame();
+  page.ui.mouse_down();
+  page.frame();
+  for (int i = 1; i <= 8; ++i) {
+    page.ui.mouse_to(ImVec2(at.x + 6.0f * static_cast<float>(i), at.y));
+    page.frame();
+  }
+  page.ui.mouse_down(false);
+  page.frame();
+  page.frame();
+  return page.edits;
+}
+
+TEST(PlayerPage, ThePotentialViewMakesTheAttributeCardsReadOnly) {
+  Page page(full_player("FM27_STEAM", false));
+  for (const char* key : {"crossing", "dribbling", "finishing"}) {
+    page.profile.record.at(fields::find_field(*page.profile.schema(), key)->offset) = 48;
+  }
+  page.frame();
+  // Five columns at this width: the second one holds the technical card.
+  std::optional<ImVec2> editor;
+  for (float x = 440; x < 560 && !editor; x += 8) {
+    editor = testing::first_hovered(page.ui, page.drawer(), x, 90, 200);
+  }
+  ASSERT_TRUE(editor);
+  const Bytes before = page.profile.record;
+  EXPECT_EQ(drag_in_technical_card(page, *editor).size(), 1u) << "editable while the view is off";
+  page.profile.record = before;
+
+  // The check box is the first control under the tab bar.
+  const auto toggle = testing::first_hovered(page.ui, page.drawer(), 20, 60, 120);
+  ASSERT_TRUE(toggle);
+  page.ui.click(*toggle, page.drawer());
+  page.ui.click(ImVec2(1390, 890), page.drawer());  // away from every control
+  EXPECT_TRUE(drag_in_technical_card(page, *editor).empty());
+  EXPECT_EQ(page.profile.record, before) << "the estimate never reaches the record";
+}
+
 TEST(ClubLink, AClickAsksTheShellToOpenTheOnlyMatchingClub) {
   ui::headless::HeadlessUi ui;
   shell::UiStore store;
