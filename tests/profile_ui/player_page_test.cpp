@@ -19,7 +19,7 @@ namespace {
 using testing::full_player;
 
 struct Page {
-  ui::headless::HeadlessUi ui{ImVec2(1400, 900)};
+  ui::headless::HeadlessUi ui;
   shell::UiStore store;
   shell::NameRecords names;
   player::PlayerProfile profile;
@@ -27,7 +27,8 @@ struct Page {
   Edits edits;
   ImVec2 size{1400, 900};
 
-  explicit Page(player::PlayerProfile p) : profile(std::move(p)) {
+  explicit Page(player::PlayerProfile p, ui::Theme theme = ui::Theme::Dark, float zoom = 1.0f)
+      : ui(ImVec2(1400, 900), theme, zoom), profile(std::move(p)) {
     shell::store_editing_allowed(store, true);
   }
   void draw() {
@@ -65,6 +66,18 @@ TEST(PlayerPage, EveryTabDrawsForEveryReleaseAndRecordKind) {
         page.frame();
       }
     }
+  }
+}
+
+TEST(PlayerPage, DrawsInEveryThemeAtTheLargestZoom) {
+  for (const ui::Theme theme : {ui::Theme::Dark, ui::Theme::Light, ui::Theme::DarkBlue}) {
+    Page page(full_player("FM27_STEAM", true), theme, 1.2f);
+    for (std::uint8_t tab = 0; tab < 3; ++tab) {
+      page.tab = tab;
+      page.frame();
+      page.frame();
+    }
+    EXPECT_TRUE(page.edits.empty());
   }
 }
 
