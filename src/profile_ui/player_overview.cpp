@@ -328,7 +328,8 @@ namespace {
 shell::UiId potential_key(const player::PlayerProfile& profile, std::uint64_t record_address) {
   std::string text = "velquor/potential";
   if (profile.build.recorded != nullptr) {
-    text += fmt::format("|{}|{}", process::display_name(profile.build),
+    text += fmt::format("|{}|{}|{}", profile.build.recorded->name,
+                        static_cast<unsigned>(profile.build.store),
                         unsigned{profile.build.recognition.byte});
   }
   const auto& a = profile.build.addresses;
