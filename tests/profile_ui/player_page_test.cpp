@@ -211,6 +211,25 @@ TEST(PlayerPage, ThePotentialViewMakesTheAttributeCardsReadOnly) {
   EXPECT_EQ(page.profile.record, before) << "the estimate never reaches the record";
 }
 
+TEST(PlayerPage, ListingForTransferIsOneContractWriteNotMovedForAPlayerCoach) {
+  Page page(full_player("FM27_STEAM", true));
+  page.tab = 2;
+  page.frame();
+  // At the left edge only check boxes react: the editors start after their label cells.
+  const auto box = testing::first_hovered(page.ui, page.drawer(), 16, 60, 400);
+  ASSERT_TRUE(box);
+  page.edits.clear();
+  page.ui.click(*box, page.drawer());
+  ASSERT_EQ(page.edits.size(), 1u);
+  const edit_history::PendingEdit& edit = page.edits[0];
+  EXPECT_EQ(edit.text, "À venda: true");
+  EXPECT_EQ(edit.address, 0x21000000u + 0x50);  // p_list_date; flags at 0x57, code at 0x58
+  const Bytes expected = {200, 0, 0xEB, 0x07, 0, 0, 0, 0x01, 5};
+  EXPECT_EQ(edit.new_bytes, expected);
+  EXPECT_EQ(Bytes(page.profile.contract->begin() + 0x50, page.profile.contract->begin() + 0x59),
+            expected);
+}
+
 TEST(ClubLink, AClickAsksTheShellToOpenTheOnlyMatchingClub) {
   ui::headless::HeadlessUi ui;
   shell::UiStore store;
