@@ -230,6 +230,57 @@ TEST(PlayerPage, ListingForTransferIsOneContractWriteNotMovedForAPlayerCoach) {
             expected);
 }
 
+// The interactive items met going down the column at `x`, one point per item.
+std::vector<ImVec2> items_down(Page& page, float x, float top, float bottom) {
+  std::vector<ImVec2> out;
+  ImGuiID last = 0;
+  for (float y = top; y < bottom; y += 2) {
+    page.ui.mouse_to(ImVec2(x, y));
+    page.frame();
+    const ImGuiID id = GImGui->HoveredId;
+    if (id != 0 && id != last) out.push_back(ImVec2(x, y));
+    last = id;
+  }
+  return out;
+}
+
+TEST(PlayerPage, CureAndCancelButtonsGiveTheirEdits) {
+  Page page(full_player("FM27_STEAM", true));
+  page.frame();
+  // The buttons sit at the overview column's left edge, among the other controls there.
+  const auto items = items_down(page, 16, 90, 890);
+  std::optional<ImVec2> cure, cancel;
+  for (const ImVec2 at : items) {
+    const player::PlayerProfile before = page.profile;
+    page.edits.clear();
+    page.ui.click(at, page.drawer());
+    page.ui.click(ImVec2(1390, 890), page.drawer());
+    for (const auto& edit : page.edits) {
+      if (edit.text == "Curar lesão: Entorse") {
+        cure = at;
+        EXPECT_EQ(edit.address, 0x22000028u) << "outside the record: never moved";
+        EXPECT_EQ(edit.new_bytes, (Bytes{10, 0, 10, 0}));
+      }
+      if (edit.text == "Cancelar suspensão") {
+        cancel = at;
+        EXPECT_EQ(edit.new_bytes, (Bytes{1, 0}));
+      }
+    }
+    page.profile = before;
+    page.names = shell::NameRecords{};
+  }
+  ASSERT_TRUE(cure);
+  ASSERT_TRUE(cancel);
+  EXPECT_LT(cure->y, cancel->y);
+
+  // Without the profile's own date neither button can act.
+  page.profile.game_date = player::ProfileDate{};
+  page.edits.clear();
+  page.ui.click(*cure, page.drawer());
+  page.ui.click(*cancel, page.drawer());
+  EXPECT_TRUE(page.edits.empty());
+}
+
 TEST(ClubLink, AClickAsksTheShellToOpenTheOnlyMatchingClub) {
   ui::headless::HeadlessUi ui;
   shell::UiStore store;
