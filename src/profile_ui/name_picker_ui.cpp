@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <memory>
+
 #include <imgui.h>
 #include <imgui_stdlib.h>
 
@@ -28,6 +30,31 @@ void hover_text(std::string_view text) {
 
 // Why the last choice was refused, shown under the heading until a choice is written.
 constexpr shell::UiId kNameRefusalEntry = shell::ui_id("velquor/profile/name_refusal");
+
+// The matches of the last query, kept while neither the names nor the query change: filtering a
+// large save's names is too much work for every frame. The list is held so that its entries stay
+// where the matches point.
+struct MatchMemo {
+  person::ExistingNames names;
+  std::string query;
+  std::vector<const person::NameEntry*> matches;
+};
+constexpr shell::UiId kMatchMemoEntry = shell::ui_id("velquor/profile/name_matches");
+
+std::vector<const person::NameEntry*> matches_of(shell::UiStore& ui,
+                                                 const shell::NameRecords& names) {
+  auto memo = ui.get<std::shared_ptr<MatchMemo>>(kMatchMemoEntry);
+  if (memo && *memo && (*memo)->names == names.records && (*memo)->query == names.picker_text) {
+    return (*memo)->matches;
+  }
+  auto fresh = std::make_shared<MatchMemo>();
+  fresh->names = names.records;
+  fresh->query = names.picker_text;
+  fresh->matches = profile::filter_existing_names(*names.records, names.picker_text,
+                                                  profile::kNameMatchLimit);
+  ui.insert(kMatchMemoEntry, fresh);
+  return fresh->matches;
+}
 
 std::span<const person::NameEntry> entries_of(const shell::NameRecords& names) {
   if (!names.records) return {};
@@ -90,8 +117,7 @@ std::optional<NameChoice> existing_name_popup(shell::UiStore& ui, std::string_vi
   ImGui::SetNextItemWidth(ui::scaled(220.0f));
   ImGui::InputTextWithHint("##name_query", "Buscar nomes existentes", &names.picker_text);
   if (!names.records) return choice;
-  const auto matches = profile::filter_existing_names(*names.records, names.picker_text,
-                                                      profile::kNameMatchLimit);
+  const auto matches = matches_of(ui, names);
   if (matches.empty() && !is_blank_text(names.picker_text)) {
     ui::label("Nenhum nome existente corresponde. Não é possível criar nomes novos.",
               ui::LabelStyle::Weak);

@@ -147,7 +147,8 @@ void clauses(shell::UiStore& ui, const player::PlayerProfile& profile,
 void contract_tab(const fields::ReleaseSchema& schema, shell::UiStore& ui,
                   player::PlayerProfile& profile, Edits& edits) {
   ui::label("Contrato atual", ui::LabelStyle::Strong);
-  if (profile.build.recorded != nullptr && profile.build.release() == game_identity::GameRelease::Fm27) {
+  // The release of the build the profile was read under: its schema is that release's.
+  if (profile.schema() == &fields::fm27_schema()) {
     ui::label("Tipo de contrato: desconhecido (só leitura)");
     detail::hover_text("A conversão de tipo não foi verificada. Só o contrato atual está mapeado, "
                        "não as ofertas pendentes nem os contratos futuros. Editar salário e "

@@ -5,6 +5,7 @@
 
 #include <imgui.h>
 
+#include "editors/numeric.hpp"
 #include "editors_ui/field_editors.hpp"
 #include "editors_ui/value_rows.hpp"
 #include "fields/field_access.hpp"
@@ -138,8 +139,13 @@ void situation_block(const fields::ReleaseSchema& schema, shell::UiStore& ui,
   ui::label("Situação", ui::LabelStyle::Strong);
   if (show_morale && morale->location == fields::FieldLocation::Own &&
       morale->offset < profile.record.size()) {
-    // The rating editor shows a value outside 1..20 as "raw={}" itself.
-    append(edits, editors_ui::rating_editor(ui, *morale, profile.record, base));
+    const std::uint8_t stored = profile.record[static_cast<std::size_t>(morale->offset)];
+    const std::uint32_t shown = editors::rating_shown(morale->kind, stored);
+    if (shown >= 1 && shown <= 20) {
+      append(edits, editors_ui::rating_editor(ui, *morale, profile.record, base));
+    } else {
+      editors_ui::value_row("Moral", fmt::format("raw={}", unsigned{stored}));
+    }
   }
   if (layout == nullptr) return;
   if (const auto* value = mapped(schema, "p_value");
@@ -322,7 +328,8 @@ namespace {
 shell::UiId potential_key(const player::PlayerProfile& profile, std::uint64_t record_address) {
   std::string text = "velquor/potential";
   if (profile.build.recorded != nullptr) {
-    text += fmt::format("|{}|{}", game_identity::display_name(profile.build),
+    text += fmt::format("|{}|{}|{}", profile.build.recorded->name,
+                        static_cast<unsigned>(profile.build.store),
                         unsigned{profile.build.recognition.byte});
   }
   const auto& a = profile.build.addresses;

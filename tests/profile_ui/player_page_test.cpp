@@ -19,7 +19,7 @@ namespace {
 using testing::full_player;
 
 struct Page {
-  ui::headless::HeadlessUi ui{ImVec2(1400, 900)};
+  ui::headless::HeadlessUi ui;
   shell::UiStore store;
   shell::NameRecords names;
   player::PlayerProfile profile;
@@ -27,7 +27,8 @@ struct Page {
   Edits edits;
   ImVec2 size{1400, 900};
 
-  explicit Page(player::PlayerProfile p) : profile(std::move(p)) {
+  explicit Page(player::PlayerProfile p, ui::Theme theme = ui::Theme::Dark, float zoom = 1.0f)
+      : ui(ImVec2(1400, 900), theme, zoom), profile(std::move(p)) {
     shell::store_editing_allowed(store, true);
   }
   void draw() {
@@ -65,6 +66,18 @@ TEST(PlayerPage, EveryTabDrawsForEveryReleaseAndRecordKind) {
         page.frame();
       }
     }
+  }
+}
+
+TEST(PlayerPage, DrawsInEveryThemeAtTheLargestZoom) {
+  for (const ui::Theme theme : {ui::Theme::Dark, ui::Theme::Light, ui::Theme::DarkBlue}) {
+    Page page(full_player("FM27_STEAM", true), theme, 1.2f);
+    for (std::uint8_t tab = 0; tab < 3; ++tab) {
+      page.tab = tab;
+      page.frame();
+      page.frame();
+    }
+    EXPECT_TRUE(page.edits.empty());
   }
 }
 
@@ -154,6 +167,118 @@ TEST(PlayerPage, AsksForTheFacePictureOfItsUidInTheChosenFolderOnly) {
   }
   EXPECT_TRUE(uploads.empty());
   ui::install_face_pictures(nullptr);
+}
+
+// A drag across an attribute editor of the "Técnicos" card; what edits it gave.
+Edits drag_in_technical_card(Page& page, ImVec2 at) {
+  page.edits.clear();
+  page.ui.mouse_to(at);
+  page.frame();
+  page.ui.mouse_down();
+  page.frame();
+  for (int i = 1; i <= 8; ++i) {
+    page.ui.mouse_to(ImVec2(at.x + 6.0f * static_cast<float>(i), at.y));
+    page.frame();
+  }
+  page.ui.mouse_down(false);
+  page.frame();
+  page.frame();
+  return page.edits;
+}
+
+TEST(PlayerPage, ThePotentialViewMakesTheAttributeCardsReadOnly) {
+  Page page(full_player("FM27_STEAM", false));
+  for (const char* key : {"crossing", "dribbling", "finishing"}) {
+    page.profile.record.at(fields::find_field(*page.profile.schema(), key)->offset) = 48;
+  }
+  page.frame();
+  // Five columns at this width: the second one holds the technical card.
+  std::optional<ImVec2> editor;
+  for (float x = 440; x < 560 && !editor; x += 8) {
+    editor = testing::first_hovered(page.ui, page.drawer(), x, 90, 200);
+  }
+  ASSERT_TRUE(editor);
+  const Bytes before = page.profile.record;
+  EXPECT_EQ(drag_in_technical_card(page, *editor).size(), 1u) << "editable while the view is off";
+  page.profile.record = before;
+
+  // The check box is the first control under the tab bar.
+  const auto toggle = testing::first_hovered(page.ui, page.drawer(), 20, 60, 120);
+  ASSERT_TRUE(toggle);
+  page.ui.click(*toggle, page.drawer());
+  page.ui.click(ImVec2(1390, 890), page.drawer());  // away from every control
+  EXPECT_TRUE(drag_in_technical_card(page, *editor).empty());
+  EXPECT_EQ(page.profile.record, before) << "the estimate never reaches the record";
+}
+
+TEST(PlayerPage, ListingForTransferIsOneContractWriteNotMovedForAPlayerCoach) {
+  Page page(full_player("FM27_STEAM", true));
+  page.tab = 2;
+  page.frame();
+  // At the left edge only check boxes react: the editors start after their label cells.
+  const auto box = testing::first_hovered(page.ui, page.drawer(), 16, 60, 400);
+  ASSERT_TRUE(box);
+  page.edits.clear();
+  page.ui.click(*box, page.drawer());
+  ASSERT_EQ(page.edits.size(), 1u);
+  const edit_history::PendingEdit& edit = page.edits[0];
+  EXPECT_EQ(edit.text, "À venda: true");
+  EXPECT_EQ(edit.address, 0x21000000u + 0x50);  // p_list_date; flags at 0x57, code at 0x58
+  const Bytes expected = {200, 0, 0xEB, 0x07, 0, 0, 0, 0x01, 5};
+  EXPECT_EQ(edit.new_bytes, expected);
+  EXPECT_EQ(Bytes(page.profile.contract->begin() + 0x50, page.profile.contract->begin() + 0x59),
+            expected);
+}
+
+// The interactive items met going down the column at `x`, one point per item.
+std::vector<ImVec2> items_down(Page& page, float x, float top, float bottom) {
+  std::vector<ImVec2> out;
+  ImGuiID last = 0;
+  for (float y = top; y < bottom; y += 2) {
+    page.ui.mouse_to(ImVec2(x, y));
+    page.frame();
+    const ImGuiID id = GImGui->HoveredId;
+    if (id != 0 && id != last) out.push_back(ImVec2(x, y));
+    last = id;
+  }
+  return out;
+}
+
+TEST(PlayerPage, CureAndCancelButtonsGiveTheirEdits) {
+  Page page(full_player("FM27_STEAM", true));
+  page.frame();
+  // The buttons sit at the overview column's left edge, among the other controls there.
+  const auto items = items_down(page, 16, 90, 890);
+  std::optional<ImVec2> cure, cancel;
+  for (const ImVec2 at : items) {
+    const player::PlayerProfile before = page.profile;
+    page.edits.clear();
+    page.ui.click(at, page.drawer());
+    page.ui.click(ImVec2(1390, 890), page.drawer());
+    for (const auto& edit : page.edits) {
+      if (edit.text == "Curar lesão: Entorse") {
+        cure = at;
+        EXPECT_EQ(edit.address, 0x22000028u) << "outside the record: never moved";
+        EXPECT_EQ(edit.new_bytes, (Bytes{10, 0, 10, 0}));
+      }
+      if (edit.text == "Cancelar suspensão") {
+        cancel = at;
+        EXPECT_EQ(edit.new_bytes, (Bytes{1, 0}));
+      }
+    }
+    page.profile = before;
+    page.names = shell::NameRecords{};
+  }
+  ASSERT_TRUE(cure);
+  ASSERT_TRUE(cancel);
+  EXPECT_LT(cure->y, cancel->y);
+
+  // Without the profile's own date neither button can act.
+  page.profile.game_date = player::ProfileDate{};
+  page.edits.clear();
+  page.ui.click(*cure, page.drawer());
+  page.ui.click(*cancel, page.drawer());
+  EXPECT_TRUE(page.edits.empty());
 }
 
 TEST(ClubLink, AClickAsksTheShellToOpenTheOnlyMatchingClub) {
