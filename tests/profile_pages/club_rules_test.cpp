@@ -14,7 +14,7 @@ namespace {
 
 using edit_history::PendingEdit;
 
-constexpr std::uint64_t kClub = 0x30000000;
+constexpr std::uint64_t kClub = 0x3ABC0000;
 constexpr std::uint64_t kInfo = 0x31000000;
 constexpr std::uint64_t kFinance = 0x32000000;
 
@@ -115,7 +115,7 @@ TEST(FacilityEdits, FinanceCopyFollowsInOneGroup) {
   EXPECT_EQ((*p.finance)[0x8A6], 14);
   ASSERT_TRUE(edits[0].change->group && edits[1].change->group);
   EXPECT_EQ(*edits[0].change->group, *edits[1].change->group);
-  EXPECT_EQ(edits[0].change->group->key, "facility:30000000:c_youth_coach");
+  EXPECT_EQ(edits[0].change->group->key, "facility:3abc0000:c_youth_coach");
   EXPECT_EQ(edits[0].change->group->label, edits[0].change->label);
   EXPECT_EQ(edits[0].change->group->before, edits[0].change->before);
   EXPECT_EQ(edits[0].change->group->after, edits[0].change->after);
@@ -170,6 +170,8 @@ TEST(TicketPrices, EditableRangeAndTheSmallestMove) {
   Bytes image(4, 0);
   store_le(image.data(), std::bit_cast<std::uint32_t>(20.0f));
   EXPECT_FALSE(ticket_price_edit("Preço", image, 0, 0x100, 20.0009));
+  EXPECT_TRUE(ticket_price_edit("Preço", image, 0, 0x100, 20.002));
+  store_le(image.data(), std::bit_cast<std::uint32_t>(20.0f));
   const auto edit = ticket_price_edit("Preço", image, 0, 0x100, 35.6);
   ASSERT_TRUE(edit);
   EXPECT_EQ(edit->text, "Preço: 20 → 36");

@@ -145,6 +145,14 @@ TEST(ComparisonSnapshot, BasicFacts) {
   EXPECT_EQ(c.selected->age, 29);
   EXPECT_EQ(c.selected->game_date, (fields::GameDate{198, 2030}));
 
+  set_dob(p, 200, 1906);  // 121 years before the base year
+  build_comparison_snapshot(c, ComparisonSlot::Selected, p, std::nullopt, true, kNow);
+  EXPECT_EQ(c.selected->age, std::nullopt);
+  set_dob(p, 200, 1907);
+  build_comparison_snapshot(c, ComparisonSlot::Selected, p, std::nullopt, true, kNow);
+  EXPECT_EQ(c.selected->age, 120);
+  build_comparison_snapshot(c, ComparisonSlot::Selected, p, fields::GameDate{198, 2030}, true, kNow);
+
   const auto rows = summary_rows(c);
   ASSERT_EQ(rows.size(), 5u);
   EXPECT_EQ(rows[0].label, "Idade");
