@@ -112,6 +112,20 @@ TEST(ClubPage, ATypedBalanceIsOneMoneyEditAndAnUntouchedTextNone) {
   EXPECT_EQ(load_le<std::uint32_t>(*page.profile.finance, 0xC), 2500u);
 }
 
+TEST(ClubPage, ATypedPitchLengthIsStoredInTenths) {
+  ClubPage page("FM27_STEAM", full_club("FM27_STEAM"));
+  page.tab = ClubTab::Stadium;
+  page.frame();
+  // The pitch length and width are the last two drag values of the tab.
+  const auto found = testing::widgets_down(page.ui, page.drawer(), 176, 75, 600);
+  ASSERT_GE(found.size(), 2u);
+  testing::type_into(page.ui, page.drawer(), found[found.size() - 2], "105,5 m");
+  ASSERT_EQ(page.edits.size(), 1u);
+  EXPECT_EQ(page.edits[0].address, 0x36000000u + 0x98);  // st_pitch_length
+  EXPECT_EQ(page.edits[0].text, "Comprimento do Campo: 105,0 m → 105,5 m");
+  EXPECT_EQ(load_le<std::uint16_t>(*page.profile.home_stadium, 0x98), 1055u);
+}
+
 TEST(ClubPage, TheTrialTabHandsTheSectionTheClubAndPassesItsActionOn) {
   ClubPage page("FM27_STEAM", full_club("FM27_STEAM"));
   page.tab = ClubTab::ContractPolicy;
