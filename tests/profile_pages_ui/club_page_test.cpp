@@ -70,6 +70,37 @@ TEST(ClubPage, TheStadiumLinkOpensTheStadiumTab) {
   EXPECT_EQ(page.tab, ClubTab::Stadium);
 }
 
+// The labels of the tab row, left to right.
+std::vector<ImVec2> tab_labels(ClubPage& page) {
+  page.frame();
+  const auto below_link = testing::widgets_down(page.ui, page.drawer(), 12, 45, 100);
+  if (below_link.empty()) return {};
+  std::vector<ImVec2> found;
+  ImGuiID last = 0;
+  const float y = below_link.back().y;
+  for (float x = 4; x < 1100; x += 4) {
+    page.ui.mouse_to(ImVec2(x, y));
+    page.frame();
+    const ImGuiID id = GImGui->HoveredId;
+    if (id != 0 && id != last) found.push_back(ImVec2(x + 2, y));
+    last = id;
+  }
+  return found;
+}
+
+TEST(ClubPage, TheTabRowOffersTheTrialOnlyWhenItIsOfferedAndSelectsByClick) {
+  for (const bool offered : {false, true}) {
+    ClubPage page("FM27_STEAM", full_club("FM27_STEAM"));
+    page.offered = offered;
+    const auto labels = tab_labels(page);
+    ASSERT_EQ(labels.size(), offered ? 5u : 4u);
+    page.ui.click(labels.back(), page.drawer());
+    EXPECT_EQ(page.tab, offered ? ClubTab::ContractPolicy : ClubTab::Stadium);
+    page.ui.click(labels[2], page.drawer());
+    EXPECT_EQ(page.tab, ClubTab::Finances);
+  }
+}
+
 TEST(ClubPage, DraggingAFacilityWithAFinanceCopyGivesOneGroupOfTwoEdits) {
   ClubPage page("FM27_STEAM", full_club("FM27_STEAM"));
   page.tab = ClubTab::Facilities;
