@@ -95,16 +95,15 @@ void player_header(const std::optional<ComparisonSnapshot>& snapshot, Comparison
   const float x = ImGui::GetCursorPosX();
   ImGui::BeginGroup();
   if (!snapshot) {
-    ui::truncated_text("Nenhum jogador selecionado", width);
-    detail::hover_text("Abra o perfil de um jogador e escolha Selecionar para comparar.");
+    detail::cut_text("Nenhum jogador selecionado", width,
+                     "Abra o perfil de um jogador e escolha Selecionar para comparar.");
   } else {
     ImGui::PushStyleColor(ImGuiCol_Text,
                           ui::to_imvec4(profile_pages::slot_colour(slot, ui::visuals().dark)));
     ImGui::PushFont(ui::font(ui::FontRole::Bold));
-    ui::truncated_text(snapshot->name, width);
+    detail::cut_text(snapshot->name, width, profile_pages::snapshot_hover(*snapshot, now));
     ImGui::PopFont();
     ImGui::PopStyleColor();
-    detail::hover_text(profile_pages::snapshot_hover(*snapshot, now));
     if (snapshot->club_name) ui::truncated_text(*snapshot->club_name, width, true);
   }
   ImGui::EndGroup();
@@ -147,8 +146,7 @@ void comparison_selector(PlayerComparison& comparison, shell::UiStore& /*ui*/,
   if (comparison.selected) {
     ImGui::SameLine();
     const std::string text = fmt::format("Selecionado: {}", comparison.selected->name);
-    ui::truncated_text(text, ui::scaled(260.0f));
-    detail::hover_text(comparison.selected->name);
+    detail::cut_text(text, ui::scaled(260.0f), comparison.selected->name);
   }
   if (!selection_allowed || !identity) {
     ImGui::SameLine();

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "ui/look.hpp"
+#include "ui/text_fit.hpp"
 #include "ui/widgets.hpp"
 #include "ui/zoom.hpp"
 
@@ -38,6 +39,16 @@ void hover_text(std::string_view text) {
 }
 
 void heading(std::string_view text) { ui::label(text, ui::LabelStyle::Strong); }
+
+void cut_text(std::string_view text, float width, std::string_view hover) {
+  std::string storage;
+  const std::string shown(ui::displayable(text, storage));
+  const auto fitted = ui::fit_with_ellipsis(shown, width, [](std::string_view t) {
+    return ImGui::CalcTextSize(t.data(), t.data() + t.size()).x;
+  });
+  ImGui::TextUnformatted(fitted.text.data(), fitted.text.data() + fitted.text.size());
+  hover_text(hover);
+}
 
 void space(float points) { ImGui::Dummy(ImVec2(0.0f, ui::scaled(points))); }
 

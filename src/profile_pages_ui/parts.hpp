@@ -20,6 +20,9 @@ std::optional<double> drag(std::string_view id, double value, const ui::DragSett
 // Shows `text` as hover text of the last item.
 void hover_text(std::string_view text);
 void heading(std::string_view text);
+// The text on one line within `width` points, cut with an ellipsis, with `hover` as its only
+// hover text.
+void cut_text(std::string_view text, float width, std::string_view hover);
 void space(float points);
 // A text cell of `width` × 22 points; the line goes on after it.
 void cell(std::string_view text, float width, std::optional<Rgba> colour = std::nullopt);
