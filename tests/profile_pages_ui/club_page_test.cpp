@@ -143,6 +143,19 @@ TEST(ClubPage, ATypedBalanceIsOneMoneyEditAndAnUntouchedTextNone) {
   EXPECT_EQ(load_le<std::uint32_t>(*page.profile.finance, 0xC), 2500u);
 }
 
+TEST(ClubPage, AnAmountTypedInTheDisplayCurrencyIsStoredInPounds) {
+  money::set_display_currency(money::Currency::Brl, 5.0);
+  ClubPage page("FM27_STEAM", full_club("FM27_STEAM"));
+  page.tab = ClubTab::Finances;
+  page.frame();
+  const auto found = testing::widgets_down(page.ui, page.drawer(), 176, 75, 300);
+  ASSERT_FALSE(found.empty());
+  testing::type_into(page.ui, page.drawer(), found.front(), "R$ 10.000");
+  money::set_display_currency(money::Currency::Gbp, 1.0);
+  ASSERT_EQ(page.edits.size(), 1u);
+  EXPECT_EQ(load_le<std::uint32_t>(*page.profile.finance, 0xC), 2000u);
+}
+
 TEST(ClubPage, ATypedPitchLengthIsStoredInTenths) {
   ClubPage page("FM27_STEAM", full_club("FM27_STEAM"));
   page.tab = ClubTab::Stadium;
