@@ -327,7 +327,8 @@ TEST(LayoutScan, BranchesNoRecordedBuildReaches) {
   const Case cases[] = {
       {"staff from another cluster of the same humans array",
        [](const ScanSave&) {
-         return Builds{fm27_build("CLUBS_ONLY", 0x58, 0x1B8), fm27_build("STAFF_ONLY", 0x48, 0x1C8)};
+         return Builds{fm27_build("CLUBS_ONLY", 0x58, 0x1B8),
+                       fm27_build("STAFF_ONLY", 0x48, 0x1C8)};
        },
        "staff 0x200048, clubs 0x2001B8, stadium 0x1FFF80",
        {"staff gp+0x200058: invalid or unreadable derived pointer pair",
@@ -467,6 +468,36 @@ TEST(LayoutScan, DateSearchOutcomes) {
     EXPECT_EQ(scanned.result->addresses.rva_current_date, c.date);
     // A missing date is only noted.
     EXPECT_TRUE(scanned.result->missing.empty());
+  }
+}
+
+TEST(LayoutScan, DateWindowReachesItsEdgesAndNoFurther) {
+  // One recorded build, so one window around the date word at 0x1A9BA8: [0x189BA8, 0x1C9BAC).
+  // A second date word inside it makes two matches; just outside, the first stays unique.
+  const game_identity::RecordedBuild builds[] = {fm27_build("ONE", 0x48, 0x1B8)};
+  struct Case {
+    std::uint64_t second_word;
+    std::string note;
+  };
+  const std::string unique = "current date: gp+0x1A9BA8, unique across 1 windows";
+  const std::string two =
+      "current date not found: multiple qualifying RVAs (2 matches across 1 windows)";
+  const Case cases[] = {
+      {0x189BA4, unique},
+      {0x189BA8, two},
+      {0x1C9BA8, two},
+      {0x1C9BAC, unique},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(fmt::format("0x{:X}", c.second_word));
+    const ScanSave save =
+        fixture::scan::build_scan_save(fixture::scan::patched_spec(GameRelease::Fm27));
+    FakeProcessApi api;
+    game_identity::AttachedGame game = fixture::scan::attach_fake_scan(api, save);
+    api.process(4242).put_u32(game.module_base + c.second_word, (2030u << 16) | 5u);
+    const auto result = scan_layout(game, builds);
+    ASSERT_TRUE(result.has_value()) << result.error();
+    EXPECT_EQ(result->notes.back(), c.note);
   }
 }
 
