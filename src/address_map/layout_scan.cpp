@@ -198,7 +198,8 @@ std::uint64_t record_class_result(std::string_view label, const Result<std::uint
   return 0;
 }
 
-Result<LayoutScanResult> scan_layout(AttachedGame& game, std::span<const RecordedBuild> recorded) {
+Result<LayoutScanResult> scan_layout(AttachedGame& game,
+                                     std::span<const RecordedBuild> recorded) {
   const BuildRestore restore(game);
   game.build.addresses = ModuleAddresses{};
   LayoutScanResult result;
