@@ -114,7 +114,7 @@ void reset_session(App& app, std::string_view reason) {
   app.staff_cache.clear();
   edit_history::end_session(app.edit_history, reason);
   reset_policy_panel(app.policy_panel);
-  // TODO(pages): clear the player comparison here once it is part of the record.
+  profile_pages::clear_comparison(app.comparison);
   app.notice.reset();
   // Left set, a "Seu Clube" of the old save would open a club of the next one.
   app.open_my_club_pending = false;

@@ -28,6 +28,9 @@
 #include "settings/settings.hpp"
 #include "shell/nav_history.hpp"
 #include "club_policy_panel/policy_panel.hpp"
+#include "profile_pages/club_rules.hpp"
+#include "profile_pages/comparison.hpp"
+#include "profile_pages/staff_rules.hpp"
 #include "shell/ports.hpp"
 #include "shell/shell_types.hpp"
 #include "shell/ui_store.hpp"
@@ -85,11 +88,14 @@ struct SearchRunner {
 
 SearchRunner every_row_search();
 
-// TODO(pages): the search states, the best-eleven page, the player comparison, the history
-// window's state and the profile pages' tab bytes join the record with their pages.
+// TODO(pages): the search states, the best-eleven page and the history window's state join the
+// record with their pages.
 struct App {
   std::optional<std::size_t> selected_tab;  // into profile_tabs; none: the page's search view
   PolicyPanel policy_panel;
+  profile_pages::PlayerComparison comparison;
+  profile_pages::ClubTab club_tab = profile_pages::ClubTab::Overview;  // of every club tab
+  profile_pages::StaffTab staff_tab = profile_pages::StaffTab::Overview;
   std::optional<bridge::SaveCounts> save_counts;
   std::unique_ptr<WorkerLink> worker;  // the current worker's command sink and reply source
   ListsStatus lists_status;

@@ -271,7 +271,8 @@ void frame_act(App& app, UiStore& store, FrameRequests requests, const FrameResu
   // 27. Rebuild the lists.
   if (requests.load_lists) {
     app.game_date.reset();
-    // TODO(pages): reset the best-eleven page and clear the player comparison here.
+    // TODO(pages): reset the best-eleven page here.
+    profile_pages::clear_comparison(app.comparison);
     app.search_lists.reset();
     app.lists_status = ListsStatus::loading(0, 0);
     send_command(app, Command::LoadLists{});

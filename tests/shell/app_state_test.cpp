@@ -78,7 +78,10 @@ TEST(ResetSession, EndsEverythingOfTheSaveButKeepsThePage) {
   h.app.notice = "old";
   h.app.open_my_club_pending = true;
   h.app.policy_panel.request_counter = 7;
+  h.app.comparison.selected.emplace().name = "Copied";
+  h.app.comparison.window_open = true;
   reset_session(h.app, "Conexão perdida");
+  EXPECT_FALSE(h.app.comparison.selected || h.app.comparison.window_open);
   EXPECT_EQ(h.app.page, Page::Staff);
   EXPECT_FALSE(h.app.selected_tab);
   EXPECT_TRUE(h.app.profile_tabs.empty());

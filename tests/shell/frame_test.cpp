@@ -322,7 +322,9 @@ TEST(Frame, LoadListsDropsTheListsAndAsksAgain) {
   FrameRequests r;
   r.load_lists = true;
   r.open_club_result = 1;  // a row of this frame's results, drawn before the rebuild was asked
+  h.app.comparison.compared.emplace().name = "Copied under the old lists";
   h.frame_with(r);
+  EXPECT_FALSE(h.app.comparison.compared);
   ASSERT_EQ(h.app.profile_tabs.size(), 1u);
   EXPECT_EQ(h.app.profile_tabs[0].title, "Club 1");
   EXPECT_FALSE(h.app.search_lists);
