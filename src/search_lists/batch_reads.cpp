@@ -223,7 +223,9 @@ std::vector<std::optional<std::uint64_t>> read_words(const process::ProcessHandl
 
 std::vector<std::optional<std::uint64_t>> read_shared_words(
     const process::ProcessHandle& process, std::span<const std::uint64_t> addresses) {
-  FlatIndex index(addresses.size());
+  // Sized as it fills: the distinct slots are often few (the teams of many players), and a small
+  // table stays in the cache.
+  FlatIndex index(std::min<std::size_t>(addresses.size(), 4096));
   std::vector<std::uint64_t> distinct;
   std::vector<std::uint32_t> position(addresses.size());
   for (std::size_t i = 0; i < addresses.size(); ++i) {

@@ -492,17 +492,25 @@ void add_players(Build& build, const ArraySnapshot& humans, std::vector<PlayerRo
 
 // The staff records of the candidates in their plain layout, with the human-manager block each
 // was read with; false for those that do not read.
-std::vector<std::uint8_t> read_staff_images(const Build& build, std::vector<StaffRow>& rows) {
+std::vector<std::uint8_t> read_staff_images(Build& build, std::vector<StaffRow>& rows) {
   const fields::ReleaseSchema& schema = build.schema;
   const std::uint64_t size = schema.staff_record_size;
   std::vector<std::uint8_t> ok(rows.size(), 0);
+  if (build.scratch.size() < rows.size() * size) {
+    build.scratch.resize(static_cast<std::size_t>(rows.size() * size));
+  }
 
+  // Read into the reused buffer, then copied out: an image is not zeroed only to be overwritten.
   ReadBatch batch;
-  for (StaffRow& row : rows) {
-    row.image.resize(static_cast<std::size_t>(size));
-    batch.add(row.address, row.image);
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    batch.add(rows[i].address, std::span(build.scratch).subspan(static_cast<std::size_t>(i * size),
+                                                                static_cast<std::size_t>(size)));
   }
   batch.run(build.process());
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const std::uint8_t* bytes = build.scratch.data() + static_cast<std::size_t>(i * size);
+    if (batch.ok(i)) rows[i].image.assign(bytes, bytes + size);
+  }
 
   const std::uint64_t rva = build.game.build.addresses.human_manager_vtable_rva;
   const auto marker = rva == 0 ? std::nullopt : add_checked(build.game.module_base, rva);
