@@ -6,7 +6,9 @@
 // (the club links), every name record used and its text, the full-name strings of the players
 // named by them, each staff member's role record, each club's words from its uid to its finance
 // pointer, its two name strings, and its finance object's class word and budget. `ratio` is the
-// build's time over that copy's, both timed in the same iteration.
+// build's time over that copy's, both timed in the same iteration. `ratio_own_pieces` is the
+// build's time over a copy of exactly the pieces the build itself read (recorded from an untimed
+// build; fewer and larger where the build merges neighbouring reads), made the same way.
 //
 // The save: `humans` players (the argument), a fifth as many staff and a fortieth as many clubs.
 // Players lie in the heap each followed by its contract, so records are not one block; every 50th
@@ -26,6 +28,7 @@
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
+#include <algorithm>
 #include <chrono>
 #include <climits>
 #include <cstdio>
@@ -109,13 +112,20 @@ void put(std::uint8_t* at, std::uint64_t offset, T value) {
   store_le(at + offset, value);
 }
 
+using Spans = std::vector<std::pair<std::uint64_t, std::uint64_t>>;
+
 // Counts what reaches the system backend: single reads, scatter calls and their pieces, and the
 // platform calls those make (process_vm_readv takes up to IOV_MAX pieces at a time).
 class CountingApi final : public process::ProcessApi {
  public:
   explicit CountingApi(process::ProcessApi& inner) : inner_(inner) {}
   std::uint64_t reads = 0, pieces = 0, calls = 0;
-  void reset() { reads = pieces = calls = 0; }
+  bool recording = false;
+  Spans recorded;  // every piece read while recording
+  void reset() {
+    reads = pieces = calls = 0;
+    recorded.clear();
+  }
 
   process::PlatformResult<std::vector<process::ProcessEntry>> process_snapshot() override {
     return inner_.process_snapshot();
@@ -131,6 +141,7 @@ class CountingApi final : public process::ProcessApi {
                                             std::span<std::uint8_t> out) override {
     ++reads;
     ++calls;
+    if (recording) recorded.emplace_back(address, out.size());
     return inner_.read(h, address, out);
   }
   process::PlatformResult<std::size_t> write(process::NativeHandle h, std::uint64_t address,
@@ -142,6 +153,9 @@ class CountingApi final : public process::ProcessApi {
                                                 std::span<const process::ReadPiece> p) override {
     pieces += p.size();
     calls += (p.size() + IOV_MAX - 1) / IOV_MAX;
+    if (recording) {
+      for (const process::ReadPiece& piece : p) recorded.emplace_back(piece.address, piece.out.size());
+    }
     return inner_.read_scatter(h, p);
   }
 
@@ -386,8 +400,6 @@ std::uint64_t available_memory() {
   return 0;
 }
 
-using Spans = std::vector<std::pair<std::uint64_t, std::uint64_t>>;
-
 // The baseline's pieces: each distinct piece of game memory the build needs, once.
 Spans baseline_spans(const BenchGame& g) {
   const Layout& l = g.layout;
@@ -449,11 +461,14 @@ using Clock = std::chrono::steady_clock;
 
 void BM_SearchLists(benchmark::State& state) {
   const auto humans = static_cast<std::uint64_t>(state.range(0));
-  // The game's copy, the lists and the baseline's buffer: about 3.6 KiB per human.
-  if (available_memory() < humans * 3'700 + (2ull << 30)) {
+  // The game's copy, the lists and the baseline's buffer: about 3.6 KiB per human. A repetition
+  // finds the game of the one before still there, its memory already taken.
+  static std::uint64_t started = 0;
+  if (started != humans && available_memory() < humans * 3'700 + (2ull << 30)) {
     state.SkipWithError("not enough memory for this save");
     return;
   }
+  started = humans;
   BenchGame& g = bench_game(humans);
   if (!g.attached) {
     state.SkipWithError(g.error.c_str());
@@ -472,6 +487,7 @@ void BM_SearchLists(benchmark::State& state) {
   std::uint64_t rows = 0;
   std::string failure;
   g.counting->reset();
+  g.counting->recording = true;
   {
     const auto lists = search_lists::build_search_lists(game, g.arrays, {});
     if (!lists) {
@@ -485,6 +501,8 @@ void BM_SearchLists(benchmark::State& state) {
     resident_ratio = static_cast<double>(after.resident - before.resident) / static_cast<double>(kept);
     if ((*lists)->players.size() != humans || !(*lists)->managed_clubs) failure = "rows missing";
   }
+  g.counting->recording = false;
+  const Spans own = std::move(g.counting->recorded);
   const double reads = static_cast<double>(g.counting->reads + g.counting->pieces);
   const double calls = static_cast<double>(g.counting->calls);
   malloc_trim(0);
@@ -492,20 +510,27 @@ void BM_SearchLists(benchmark::State& state) {
   const auto spans = baseline_spans(g);
   std::uint64_t baseline_bytes = 0;
   for (const auto& span : spans) baseline_bytes += span.second;
-  Bytes buffer(static_cast<std::size_t>(baseline_bytes), 1);
+  std::uint64_t own_bytes = 0;
+  for (const auto& span : own) own_bytes += span.second;
+  Bytes buffer(static_cast<std::size_t>(std::max(baseline_bytes, own_bytes)), 1);
   double build_seconds = 0;
   double baseline_seconds = 0;
+  double own_seconds = 0;
   for (auto _ : state) {
     const auto t0 = Clock::now();
     const auto failures = copy_baseline(game, spans, buffer.data());
     const auto t1 = Clock::now();
-    auto lists = search_lists::build_search_lists(game, g.arrays, {});
+    const auto own_failures = copy_baseline(game, own, buffer.data());
     const auto t2 = Clock::now();
+    auto lists = search_lists::build_search_lists(game, g.arrays, {});
+    const auto t3 = Clock::now();
     if (!failures.empty()) failure = failures.front().text;
+    benchmark::DoNotOptimize(own_failures);
     if (!lists) failure = lists.error();
     benchmark::DoNotOptimize(lists);
     baseline_seconds += std::chrono::duration<double>(t1 - t0).count();
-    const double build = std::chrono::duration<double>(t2 - t1).count();
+    own_seconds += std::chrono::duration<double>(t2 - t1).count();
+    const double build = std::chrono::duration<double>(t3 - t2).count();
     build_seconds += build;
     state.SetIterationTime(build);
   }
@@ -514,6 +539,7 @@ void BM_SearchLists(benchmark::State& state) {
     return;
   }
   state.counters["ratio"] = build_seconds / baseline_seconds;
+  state.counters["ratio_own_pieces"] = build_seconds / own_seconds;
   state.counters["baseline_ms"] =
       benchmark::Counter(baseline_seconds * 1000, benchmark::Counter::kAvgIterations);
   state.counters["reads_per_record"] = reads / static_cast<double>(rows);
