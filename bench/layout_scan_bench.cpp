@@ -4,7 +4,8 @@
 // the date windows) with one scatter read, as many pieces per platform call as the system takes,
 // into memory already touched. The figure to read is `ratio`, the scan's time over the baseline's;
 // `pieces` and `calls` are what the scan reads and the platform calls it makes, `baseline_calls`
-// the calls of the copy.
+// the calls of the copy. `ratio_writable_only` is the scan's time over one read of the writable
+// data alone, which leaves out the samples, censuses and date windows.
 //
 // The module's size in MiB is the second argument (88 is FM27's SizeOfImage, 0x5800000): its
 // writable data runs from 48 MiB to its end and holds a patched FM27 build's words (every offset
@@ -278,9 +279,17 @@ void run(benchmark::State& state, bool save_loaded) {
     at += length;
   }
 
+  Bytes writable(static_cast<std::size_t>(image_size - kWritableStart), 1);
   double scan_seconds = 0;
   double baseline_seconds = 0;
+  double writable_seconds = 0;
   for (auto _ : state) {
+    const auto w0 = Clock::now();
+    const auto whole =
+        process::read_memory_into(game.process, game.module_base + kWritableStart, writable);
+    const auto w1 = Clock::now();
+    writable_seconds += std::chrono::duration<double>(w1 - w0).count();
+    if (!whole) failure = whole.error();
     const auto t0 = Clock::now();
     const auto failures = process::read_memory_scatter(game.process, pieces);
     const auto t1 = Clock::now();
@@ -299,6 +308,7 @@ void run(benchmark::State& state, bool save_loaded) {
     return;
   }
   state.counters["ratio"] = scan_seconds / baseline_seconds;
+  state.counters["ratio_writable_only"] = scan_seconds / writable_seconds;
   state.counters["baseline_ms"] =
       benchmark::Counter(baseline_seconds * 1000, benchmark::Counter::kAvgIterations);
   state.counters["pieces"] = static_cast<double>(recorded.size());
