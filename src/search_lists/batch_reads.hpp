@@ -81,10 +81,9 @@ class FieldReads {
   std::vector<std::uint8_t> ok_;    // object x field
 };
 
-// Reads many small pieces, those that lie close together (as records a game allocates in a row
-// do) with one piece over their whole span; a span that does not read whole is read piece by
-// piece, so each piece comes out as its own read would. False for a piece that did not read; its
-// bytes are then zeros.
+// Reads many small pieces, those that lie close together with one piece over their whole span;
+// a span that does not read whole is read piece by piece, so each piece comes out as its own read
+// would. False for a piece that did not read; its bytes are then zeros.
 std::vector<std::uint8_t> read_close_pieces(const process::ProcessHandle& process,
                                             std::span<const process::ReadPiece> pieces);
 

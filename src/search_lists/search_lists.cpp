@@ -156,8 +156,8 @@ struct Build {
   std::stop_token stop;
   std::uint64_t total = 0;
   NameTexts names;
-  // The club links read from the bytes just past each player record (see read_player_images),
-  // and, per row in the players list, the second word of each link when it lay there (0: none).
+  // The club links of the build and, per row of the players list, each link's second word where
+  // it lay in the bytes read past the record (see read_player_images; 0: read it then).
   std::vector<LinkChain> links;
   std::vector<std::vector<std::uint64_t>> second_words;
   Bytes scratch;  // a chunk's records as read, reused from chunk to chunk
@@ -223,8 +223,8 @@ struct PlayerNameFields {
         last2(s, "p_name2_last_sub") {}
 };
 
-// Bytes read past each player record with it: a link's object that the game allocated right
-// after the record (a contract) then costs no read of its own.
+// Bytes read past each player record with it: where a link's object (a contract) lies right
+// after the record, its word then costs no read of its own.
 constexpr std::uint64_t kPlayerTail = 32;
 
 // The player records of the candidates, in their plain layout; false for those that do not read.
@@ -608,8 +608,8 @@ void name_staff(Build& build, std::vector<StaffRow>& rows) {
   }
 }
 
-// The role-rating records of the rows, all 0 where they do not read. The game keeps them close
-// together, so neighbours are read with one piece.
+// The role-rating records of the rows, all 0 where they do not read; records that lie close
+// together are read with one piece.
 void read_role_levels(const Build& build, std::vector<StaffRow>& rows) {
   const std::optional<std::uint64_t> offset = build.fields.s_role_ptr;
   if (!offset) return;
