@@ -9,7 +9,10 @@
 // other windows, the frame calls `advanced_search_window`.
 
 #include <cstddef>
+#include <functional>
+#include <map>
 #include <optional>
+#include <string>
 
 #include "search/player_search.hpp"
 #include "shell/app.hpp"
@@ -54,5 +57,14 @@ void search_page(shell::App& app, shell::UiStore& store, shell::FrameRequests& r
 // "Busca Avançada", drawn only while it is open; its footer's action is applied to the App
 // before returning it.
 search::AdvancedSearchAction advanced_search_window(shell::App& app);
+
+// Where the pages' controls were laid out, by name, when a test asks: the search fields ("query",
+// "ca_min", ...), the header buttons ("header:" and the label), the rows ("row:" and the record
+// address), the buttons by their text.
+struct ItemRect {
+  float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+};
+using ItemLog = std::map<std::string, ItemRect, std::less<>>;
+void set_item_log(ItemLog* log);
 
 }  // namespace velquor::search_pages
