@@ -125,6 +125,15 @@ TEST(PlayerPage, AnInvalidBoundEmptiesTheResults) {
   EXPECT_EQ(p.drawn_rows().size(), 5u);
 }
 
+TEST(PlayerPage, ATenThousandCharacterQueryIsKeptWholeAndFindsNothing) {
+  PlayerPage p;
+  const std::string pasted(10'000, 'x');
+  p.type_into("query", pasted);
+  p.frames(2);
+  EXPECT_EQ(p.h.app.player_search.query, pasted);
+  EXPECT_TRUE(p.drawn_rows().empty());
+}
+
 TEST(AdvancedWindow, CancelRestoresOkKeepsAndClearAllEmptiesOnlyTheWindowsFields) {
   PlayerPage p;
   p.type_into("query", "silva");
