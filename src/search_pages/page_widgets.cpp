@@ -66,13 +66,13 @@ void coloured_label(std::string_view text, Rgba colour) {
 }
 
 bool frameless_button(std::string_view text, std::string_view id, float width, float height,
-                      Rgba colour) {
+                      Rgba colour, float align_x) {
   const std::string label = shown(text) + "##" + std::string(id);
   ImGui::PushStyleColor(ImGuiCol_Button, ImVec4(0, 0, 0, 0));
   ImGui::PushStyleColor(ImGuiCol_ButtonHovered, ImVec4(0, 0, 0, 0));
   ImGui::PushStyleColor(ImGuiCol_ButtonActive, ImVec4(0, 0, 0, 0));
   ImGui::PushStyleColor(ImGuiCol_Text, ui::to_imvec4(colour));
-  ImGui::PushStyleVar(ImGuiStyleVar_ButtonTextAlign, ImVec2(0.0f, 0.5f));
+  ImGui::PushStyleVar(ImGuiStyleVar_ButtonTextAlign, ImVec2(align_x, 0.5f));
   const bool clicked = ImGui::Button(label.c_str(), ImVec2(ui::scaled(width), ui::scaled(height)));
   ImGui::PopStyleVar();
   ImGui::PopStyleColor(4);

@@ -22,11 +22,12 @@ bool text_field(std::string_view id, std::string& text, float width, std::string
 void hover_text(std::string_view text);
 void coloured_label(std::string_view text, Rgba colour);
 
-// A button without a background, `width` x `height` points.
+// A button without a background, `width` x `height` points, its text placed by `align_x` (0 at
+// the left, 0.5 centred).
 bool frameless_button(std::string_view text, std::string_view id, float width, float height,
-                      Rgba colour);
+                      Rgba colour, float align_x = 0.0f);
 
-// A label and what follows it kept on one line: the width the pair will take.
+// The width of a text in the current font.
 float text_width(std::string_view text);
 
 }  // namespace velquor::search_pages::detail

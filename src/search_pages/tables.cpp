@@ -216,8 +216,9 @@ TableResult staff_results_table(shell::App& app, shell::UiStore& store,
     for (std::size_t i = 0; i < header.size(); ++i) {
       if (i > 0) ImGui::SameLine();
       const search::StaffColumn& column = search::STAFF_COLUMNS[i];
+      // Centred over the centred cells.
       if (detail::frameless_button(header[i].text, column.label, header[i].width,
-                                   search::kRowHeight, header[i].colour)) {
+                                   search::kRowHeight, header[i].colour, 0.5f)) {
         clicked = column.column;
       }
     }
