@@ -31,7 +31,11 @@
 #include "profile_pages/club_rules.hpp"
 #include "profile_pages/comparison.hpp"
 #include "profile_pages/staff_rules.hpp"
+#include "search/club_search.hpp"
+#include "search/player_search.hpp"
+#include "search/staff_search.hpp"
 #include "shell/ports.hpp"
+#include "shell/search_step.hpp"
 #include "shell/shell_types.hpp"
 #include "shell/ui_store.hpp"
 #include "staff/staff_profile.hpp"
@@ -66,30 +70,30 @@ struct StatusMessage {
   MonoTime set_at{};
 };
 
-// Which rows of the search lists the current page's search kept this frame, in row order.
+// Which rows of the search lists the current page's search kept this frame (only the current
+// page's list is filled); `players[m]` is the row of match m, in row order.
 struct FrameResults {
   // The frame's own reference to the lists the rows belong to: a rebuild asked for in the same
   // frame drops the App's, not these.
   search_lists::SharedSearchLists lists;
-  std::vector<std::size_t> players;
-  std::vector<std::size_t> staff;
-  std::vector<std::size_t> clubs;
+  MatchList players;
+  MatchList staff;
+  MatchList clubs;
 };
 
-struct App;
-
-// The search of the current page. The search pages plug their filters in here; until then every
-// row passes.
+// A search that replaces a page's own (tests): the rows it keeps, in the order the table shows.
+// A page without one runs its memoised search.
 struct SearchRunner {
   std::function<std::vector<std::size_t>(const App&, const search_lists::SearchLists&)> players;
   std::function<std::vector<std::size_t>(const App&, const search_lists::SearchLists&)> staff;
   std::function<std::vector<std::size_t>(const App&, const search_lists::SearchLists&)> clubs;
 };
 
+// Every row passes, in list order.
 SearchRunner every_row_search();
 
-// TODO(pages): the search states, the best-eleven page and the history window's state join the
-// record with their pages.
+// TODO(pages): the best-eleven page and the history window's state join the record with their
+// pages.
 struct App {
   std::optional<std::size_t> selected_tab;  // into profile_tabs; none: the page's search view
   PolicyPanel policy_panel;
@@ -126,7 +130,14 @@ struct App {
   search_lists::SharedSearchLists search_lists;
   std::optional<fields::GameDate> game_date;
   bool auto_connect = true;
+  // The search pages: their filters and sort (the club table's sort lives in the typed store),
+  // the advanced window, and each page's kept search.
+  search::PlayerSearchFilter player_search;
+  search::StaffSearchState staff_search;
+  search::ClubSearchState club_search;
+  std::optional<search::PlayerSearchFilter> advanced_search_snapshot;
   bool advanced_search_open = false;
+  SearchMemos search_memos;
   bool detail_loading = false;     // a profile load is on its way
   bool manager_requested = false;  // a load of the own manager is on its way
   bool open_my_club_pending = false;
@@ -136,7 +147,7 @@ struct App {
   MonoClock clock;
   WorkerStarter start_worker;
   SettingsStore settings_store;
-  SearchRunner search = every_row_search();
+  SearchRunner search;
 
   MonoTime now() const { return clock(); }
 };

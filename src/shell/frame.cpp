@@ -234,13 +234,19 @@ FrameResults frame_publish(App& app, UiStore& store) {
   const search_lists::SearchLists& lists = *app.search_lists;
   switch (app.page) {
     case Page::Players:
-      if (app.game_build && app.search.players) results.players = app.search.players(app, lists);
+      if (!app.game_build) break;
+      results.players = app.search.players
+                            ? MatchList::in_given_order(app.search.players(app, lists))
+                            : player_page_search(app);
       break;
     case Page::Staff:
-      if (app.game_build && app.search.staff) results.staff = app.search.staff(app, lists);
+      if (!app.game_build) break;
+      results.staff = app.search.staff ? MatchList::in_given_order(app.search.staff(app, lists))
+                                       : staff_page_search(app);
       break;
     case Page::Clubs:
-      if (app.search.clubs) results.clubs = app.search.clubs(app, lists);
+      results.clubs = app.search.clubs ? MatchList::in_given_order(app.search.clubs(app, lists))
+                                       : club_page_search(app, store);
       break;
     case Page::BestXi:
     case Page::Manager:
