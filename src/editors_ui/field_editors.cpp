@@ -51,7 +51,12 @@ std::optional<PendingEdit> rating_widget(UiStore& ui, const FieldDef& def, Image
                                          std::uint64_t base, const editors::FieldShow& shown) {
   const double start = shown.start;
   const Rgba colour = editors::rating_colour(static_cast<std::uint32_t>(start), theme_of(ui));
-  const auto result = drag("##rating", start, spec(1, 20, 0.1, 44), editing_enabled(ui), colour);
+  // The widget holds the shown value itself, though a 0 reads as 1: a drag that ends on 1 then
+  // differs from what was read and stores the 1 it shows.
+  const auto value = editors::rating_shown(def.kind, static_cast<std::uint8_t>(shown.stored));
+  ui::DragSettings settings = spec(1, 20, 0.1, 44);
+  settings.format = [](double v) { return ui::plain_number_text(std::max(v, 1.0), 0); };
+  const auto result = drag("##rating", value, settings, editing_enabled(ui), colour);
   if (!result) return std::nullopt;
   return editors::rating_edit(def, image, base, *result);
 }
