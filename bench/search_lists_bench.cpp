@@ -1,10 +1,14 @@
 // The search lists built from the synthetic game process holding a large FM27 Steam save, beside
-// their baseline in the same run: copying the same record bytes (every player and staff record
-// the lists keep, the words the club rows are read from, and the three pointer arrays) out of the
-// process in the fewest calls, one scatter piece per record, as many pieces per call as the system
-// takes, into memory allocated for them as the lists allocate theirs. `ratio` is the build's time
-// over that baseline's; `ratio_warm` over the same copy into memory whose pages are already there
-// (the bare cost of the reads, without the page faults any copy into new memory pays).
+// their baseline in the same run: copying every piece the build needs out of the process in the
+// fewest calls (one scatter read over all of them, as many pieces per platform call as the system
+// takes) into memory whose pages are already there. The pieces: the three pointer arrays, every
+// player and staff record at its full size, each player's contract word and each team's club word
+// (the club links), every name record used and its text, the full-name strings of the players
+// named by them, each staff member's role record, each club's words from its uid to its finance
+// pointer, its two name strings, and its finance object's class word and budget. `ratio` is the
+// build's time over that copy's, both timed in the same iteration. `ratio_own_pieces` is the
+// build's time over a copy of exactly the pieces the build itself read (recorded from an untimed
+// build; fewer and larger where the build merges neighbouring reads), made the same way.
 //
 // The save: `humans` players (the argument), a fifth as many staff and a fortieth as many clubs.
 // Players lie in the heap each followed by its contract, so records are not one block; every 50th
@@ -14,16 +18,17 @@
 // 100th staff member is a human-manager object; each has a role record. Each club has a full
 // finance object (its transfer budget) and a team. The last staff member is the user's manager.
 //
-// Further counters: `reads_per_record` (scatter pieces and single reads over the rows built);
-// `calls_per_record` (platform calls: process_vm_readv takes up to IOV_MAX pieces); `peak_ratio`
-// (the worker's peak resident growth during a build over the bytes of the row images) and
-// `resident_ratio` (the lists' resident memory once built over the bytes they must keep: images,
-// texts and the rows themselves); `image_mib`. The 2,000,000-human run is skipped when the
-// machine has too little memory free for it.
+// Further counters: `reads_per_record` (scatter pieces and single reads of the build over the rows
+// built) and `baseline_pieces_per_record`; `calls_per_record` (the build's platform calls:
+// process_vm_readv takes up to IOV_MAX pieces); `peak_ratio` (the worker's peak resident growth
+// during a build over the bytes of the row images) and `resident_ratio` (the lists' resident
+// memory once built over the bytes they must keep: images, texts and the rows themselves);
+// `image_mib`. The 2,000,000-human run is skipped when the machine has too little memory free.
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
+#include <algorithm>
 #include <chrono>
 #include <climits>
 #include <cstdio>
@@ -36,7 +41,9 @@
 #include "core/bytes.hpp"
 #include "fixture/save_builder.hpp"
 #include "fixture/synthetic_game.hpp"
+#include "person/game_structures.hpp"
 #include "process/memory.hpp"
+#include "process/readers.hpp"
 #include "process/platform/process_api.hpp"
 #include "search_lists/search_lists.hpp"
 
@@ -55,7 +62,7 @@ constexpr std::uint64_t kManagerBlock = 832;
 constexpr std::uint64_t kClubSlot = 0x200;   // the club record's bytes up to its last word read
 constexpr std::uint64_t kTeamSize = 0xB0;
 constexpr std::uint64_t kFinanceSize = 0x8B0;
-constexpr std::uint64_t kClubBytesRead = 0xD0;  // uid 0xC .. name word 0xC8
+constexpr std::uint64_t kClubBytesRead = 0x14C;  // uid 0xC .. finance pointer 0x150
 
 // Regions of the synthetic game's address space.
 constexpr std::uint64_t kPlayers = 0x1000000000;
@@ -67,7 +74,10 @@ constexpr std::size_t kWriteChunk = 64 << 20;
 
 struct Layout {
   std::vector<std::uint64_t> players, staff, clubs;
-  std::vector<std::uint64_t> player_sizes, staff_sizes;  // bytes each record read copies
+  std::vector<std::uint64_t> player_sizes, staff_sizes;  // bytes of each game object
+  std::vector<std::uint64_t> roles, teams, finances;
+  std::vector<std::uint64_t> name_records;  // every name record a row is named from
+  std::vector<std::uint64_t> strings;       // game strings: full names and club names
 };
 
 // Streams a region's bytes into the game a piece at a time.
@@ -102,13 +112,20 @@ void put(std::uint8_t* at, std::uint64_t offset, T value) {
   store_le(at + offset, value);
 }
 
+using Spans = std::vector<std::pair<std::uint64_t, std::uint64_t>>;
+
 // Counts what reaches the system backend: single reads, scatter calls and their pieces, and the
 // platform calls those make (process_vm_readv takes up to IOV_MAX pieces at a time).
 class CountingApi final : public process::ProcessApi {
  public:
   explicit CountingApi(process::ProcessApi& inner) : inner_(inner) {}
   std::uint64_t reads = 0, pieces = 0, calls = 0;
-  void reset() { reads = pieces = calls = 0; }
+  bool recording = false;
+  Spans recorded;  // every piece read while recording
+  void reset() {
+    reads = pieces = calls = 0;
+    recorded.clear();
+  }
 
   process::PlatformResult<std::vector<process::ProcessEntry>> process_snapshot() override {
     return inner_.process_snapshot();
@@ -124,6 +141,7 @@ class CountingApi final : public process::ProcessApi {
                                             std::span<std::uint8_t> out) override {
     ++reads;
     ++calls;
+    if (recording) recorded.emplace_back(address, out.size());
     return inner_.read(h, address, out);
   }
   process::PlatformResult<std::size_t> write(process::NativeHandle h, std::uint64_t address,
@@ -135,6 +153,9 @@ class CountingApi final : public process::ProcessApi {
                                                 std::span<const process::ReadPiece> p) override {
     pieces += p.size();
     calls += (p.size() + IOV_MAX - 1) / IOV_MAX;
+    if (recording) {
+      for (const process::ReadPiece& piece : p) recorded.emplace_back(piece.address, piece.out.size());
+    }
     return inner_.read_scatter(h, p);
   }
 
@@ -176,9 +197,18 @@ std::unique_ptr<BenchGame> start_game(std::uint64_t humans) {
   }
 
   Layout& l = out->layout;
+  // Every first and last name is used by some row when there are at least 100,000 humans.
+  for (const auto* pool : {&first_names, &last_names, &common_names}) {
+    l.name_records.insert(l.name_records.end(), pool->begin(), pool->end());
+  }
+  for (std::uint64_t i = 5; i < humans; i += 100) l.strings.push_back(full_names[i % full_names.size()]);
+  l.strings.insert(l.strings.end(), club_names.begin(), club_names.end());
+  l.strings.insert(l.strings.end(), club_full_names.begin(), club_full_names.end());
   // Addresses are fixed before the bytes go out, so the arrays and the module go first.
-  std::vector<std::uint64_t> teams(club_count);
-  std::vector<std::uint64_t> finances(club_count);
+  std::vector<std::uint64_t>& teams = l.teams;
+  std::vector<std::uint64_t>& finances = l.finances;
+  teams.resize(club_count);
+  finances.resize(club_count);
   for (std::uint64_t c = 0; c < club_count; ++c) {
     const std::uint64_t at = kClubs + c * (kClubSlot + kTeamSize + kFinanceSize);
     l.clubs.push_back(at);
@@ -277,6 +307,7 @@ std::unique_ptr<BenchGame> start_game(std::uint64_t humans) {
       const bool manager = l.staff_sizes[i] != kStaffSize;
       std::uint64_t role = 0;
       std::uint8_t* levels = roles.next(16, role);
+      l.roles.push_back(role);
       for (int k = 0; k < 15; ++k) levels[k] = static_cast<std::uint8_t>(1 + (i + static_cast<std::uint64_t>(k)) % 20);
       put<std::uint64_t>(s, 0, manager ? manager_class : staff_class);
       put<std::uint16_t>(s, 0xDA, static_cast<std::uint16_t>(50 + i % 100));
@@ -369,53 +400,48 @@ std::uint64_t available_memory() {
   return 0;
 }
 
-// The baseline's pieces: every record the lists read, and the three pointer arrays.
-std::vector<std::pair<std::uint64_t, std::uint64_t>> baseline_spans(const BenchGame& g) {
+// The baseline's pieces: each distinct piece of game memory the build needs, once.
+Spans baseline_spans(const BenchGame& g) {
   const Layout& l = g.layout;
-  std::vector<std::pair<std::uint64_t, std::uint64_t>> spans;
+  const SaveBuilder& b = *g.save;
+  Spans spans;
   for (const auto& array : {g.arrays.humans, g.arrays.staff, g.arrays.clubs}) {
     spans.emplace_back(array.begin, 8 * array.count);
   }
-  for (std::size_t i = 0; i < l.players.size(); ++i) spans.emplace_back(l.players[i], l.player_sizes[i]);
-  for (std::size_t i = 0; i < l.staff.size(); ++i) spans.emplace_back(l.staff[i], l.staff_sizes[i]);
-  for (const std::uint64_t club : l.clubs) spans.emplace_back(club, kClubBytesRead);
+  for (std::size_t i = 0; i < l.players.size(); ++i) {
+    spans.emplace_back(l.players[i], l.player_sizes[i]);
+    spans.emplace_back(l.players[i] + l.player_sizes[i] + 0x10, 8);  // the contract's team
+  }
+  for (const std::uint64_t team : l.teams) spans.emplace_back(team + 0x30, 8);
+  for (const std::uint64_t record : l.name_records) {
+    spans.emplace_back(record, 8);
+    spans.emplace_back(load_le_unchecked<std::uint64_t>(b.peek(record, 8).data()),
+                       4 + person::kNameRecordMaxLength);
+  }
+  for (const std::uint64_t string : l.strings) spans.emplace_back(string, process::kGameStringBlock);
+  for (std::size_t i = 0; i < l.staff.size(); ++i) {
+    spans.emplace_back(l.staff[i], l.staff_sizes[i]);
+    spans.emplace_back(l.roles[i], search_lists::kRoleLevelCount);
+  }
+  for (std::size_t c = 0; c < l.clubs.size(); ++c) {
+    spans.emplace_back(l.clubs[c] + 0xC, kClubBytesRead);
+    spans.emplace_back(l.finances[c], 8);
+    spans.emplace_back(l.finances[c] + 0x7C4, 4);
+  }
   return spans;
 }
 
-// The baseline: the spans copied, one piece each, into memory allocated for them (as the lists
-// allocate theirs), in as few calls as the system takes. Only failures are kept.
-using Spans = std::vector<std::pair<std::uint64_t, std::uint64_t>>;
-
+// The baseline: every span copied, one piece each, into `into` (memory already touched), with one
+// scatter read. Only failures are kept.
 std::vector<process::PieceFailure> copy_baseline(const game_identity::AttachedGame& game,
-                                                 const Spans& spans,
-                                                 std::vector<process::ReadPiece>& pieces,
-                                                 std::uint8_t* into) {
-  std::uint64_t total = 0;
-  for (const auto& span : spans) total += span.second;
-  std::unique_ptr<std::uint8_t[]> fresh;
-  if (into == nullptr) {
-    fresh = std::make_unique_for_overwrite<std::uint8_t[]>(static_cast<std::size_t>(total));
-    into = fresh.get();
-  }
+                                                 const Spans& spans, std::uint8_t* into) {
+  std::vector<process::ReadPiece> pieces(spans.size());
   std::uint64_t at = 0;
   for (std::size_t i = 0; i < spans.size(); ++i) {
     pieces[i] = {spans[i].first, std::span(into + at, static_cast<std::size_t>(spans[i].second))};
     at += spans[i].second;
   }
   return process::read_memory_scatter(game.process, pieces);
-}
-
-// The same copy into memory whose pages are already there: the bare cost of the reads.
-double copy_warm(const game_identity::AttachedGame& game, const Spans& spans,
-                 std::vector<process::ReadPiece>& pieces) {
-  std::uint64_t total = 0;
-  for (const auto& span : spans) total += span.second;
-  Bytes buffer(static_cast<std::size_t>(total), 1);
-  const auto t0 = std::chrono::steady_clock::now();
-  const auto failures = copy_baseline(game, spans, pieces, buffer.data());
-  const auto t1 = std::chrono::steady_clock::now();
-  benchmark::DoNotOptimize(failures);
-  return std::chrono::duration<double>(t1 - t0).count();
 }
 
 std::uint64_t bytes_kept(const search_lists::SearchLists& lists, std::uint64_t& images) {
@@ -435,11 +461,14 @@ using Clock = std::chrono::steady_clock;
 
 void BM_SearchLists(benchmark::State& state) {
   const auto humans = static_cast<std::uint64_t>(state.range(0));
-  // The game's copy, the lists and the baseline's buffer: about 3.6 KiB per human.
-  if (available_memory() < humans * 3'700 + (2ull << 30)) {
+  // The game's copy, the lists and the baseline's buffer: about 3.6 KiB per human. A repetition
+  // finds the game of the one before still there, its memory already taken.
+  static std::uint64_t started = 0;
+  if (started != humans && available_memory() < humans * 3'700 + (2ull << 30)) {
     state.SkipWithError("not enough memory for this save");
     return;
   }
+  started = humans;
   BenchGame& g = bench_game(humans);
   if (!g.attached) {
     state.SkipWithError(g.error.c_str());
@@ -458,6 +487,7 @@ void BM_SearchLists(benchmark::State& state) {
   std::uint64_t rows = 0;
   std::string failure;
   g.counting->reset();
+  g.counting->recording = true;
   {
     const auto lists = search_lists::build_search_lists(game, g.arrays, {});
     if (!lists) {
@@ -471,27 +501,35 @@ void BM_SearchLists(benchmark::State& state) {
     resident_ratio = static_cast<double>(after.resident - before.resident) / static_cast<double>(kept);
     if ((*lists)->players.size() != humans || !(*lists)->managed_clubs) failure = "rows missing";
   }
+  g.counting->recording = false;
+  const Spans own = std::move(g.counting->recorded);
   const double reads = static_cast<double>(g.counting->reads + g.counting->pieces);
   const double calls = static_cast<double>(g.counting->calls);
   malloc_trim(0);
 
   const auto spans = baseline_spans(g);
+  std::uint64_t baseline_bytes = 0;
+  for (const auto& span : spans) baseline_bytes += span.second;
+  std::uint64_t own_bytes = 0;
+  for (const auto& span : own) own_bytes += span.second;
+  Bytes buffer(static_cast<std::size_t>(std::max(baseline_bytes, own_bytes)), 1);
   double build_seconds = 0;
   double baseline_seconds = 0;
-  double warm_seconds = 0;
+  double own_seconds = 0;
   for (auto _ : state) {
-    std::vector<process::ReadPiece> pieces(spans.size());
     const auto t0 = Clock::now();
-    const auto failures = copy_baseline(game, spans, pieces, nullptr);
+    const auto failures = copy_baseline(game, spans, buffer.data());
     const auto t1 = Clock::now();
-    warm_seconds += copy_warm(game, spans, pieces);
+    const auto own_failures = copy_baseline(game, own, buffer.data());
     const auto t2 = Clock::now();
     auto lists = search_lists::build_search_lists(game, g.arrays, {});
     const auto t3 = Clock::now();
     if (!failures.empty()) failure = failures.front().text;
+    benchmark::DoNotOptimize(own_failures);
     if (!lists) failure = lists.error();
     benchmark::DoNotOptimize(lists);
     baseline_seconds += std::chrono::duration<double>(t1 - t0).count();
+    own_seconds += std::chrono::duration<double>(t2 - t1).count();
     const double build = std::chrono::duration<double>(t3 - t2).count();
     build_seconds += build;
     state.SetIterationTime(build);
@@ -501,10 +539,12 @@ void BM_SearchLists(benchmark::State& state) {
     return;
   }
   state.counters["ratio"] = build_seconds / baseline_seconds;
-  state.counters["ratio_warm"] = build_seconds / warm_seconds;
+  state.counters["ratio_own_pieces"] = build_seconds / own_seconds;
   state.counters["baseline_ms"] =
       benchmark::Counter(baseline_seconds * 1000, benchmark::Counter::kAvgIterations);
   state.counters["reads_per_record"] = reads / static_cast<double>(rows);
+  state.counters["baseline_pieces_per_record"] =
+      static_cast<double>(spans.size()) / static_cast<double>(rows);
   state.counters["calls_per_record"] = calls / static_cast<double>(rows);
   state.counters["peak_ratio"] = peak_ratio;
   state.counters["resident_ratio"] = resident_ratio;

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang and runs each briefly (the module-file reader and the
-# settings reader from their seed corpora, the record loaders from nothing).
+# settings reader from their seed corpora, the record loaders and the module scan from nothing).
 # Usage: scripts/fuzz.sh [seconds per target, default 60]
 # VELQUOR_FUZZ_CXX picks the compiler (default clang++-19: older clang cannot compile the
 # standard library's <expected>); VELQUOR_FUZZ_BUILD the build folder (default build/fuzz).
@@ -18,7 +18,7 @@ fi
 # Tests stay on: the game-memory target drives the loaders through the test fixture's fake.
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER="$cxx" \
   -DVELQUOR_FUZZ=ON -DVELQUOR_BUILD_TESTS=ON
-cmake --build "$build" --target fuzz_pe_version fuzz_record_loaders fuzz_settings
+cmake --build "$build" --target fuzz_pe_version fuzz_record_loaders fuzz_settings fuzz_module_scan
 
 mkdir -p "$build/crashes"
 # New inputs go to corpora of their own; the seeds stay as they were built.
@@ -31,6 +31,11 @@ mkdir -p "$corpus"
 corpus="$build/corpus/record_loaders"
 mkdir -p "$corpus"
 "$build/tests/fuzz/fuzz_record_loaders" -max_total_time="$seconds" -max_len=16384 \
+  -artifact_prefix="$build/crashes/" -print_final_stats=1 "$corpus"
+
+corpus="$build/corpus/module_scan"
+mkdir -p "$corpus"
+"$build/tests/fuzz/fuzz_module_scan" -max_total_time="$seconds" -max_len=65536 \
   -artifact_prefix="$build/crashes/" -print_final_stats=1 "$corpus"
 
 corpus="$build/corpus/settings"

@@ -198,13 +198,14 @@ std::uint64_t record_class_result(std::string_view label, const Result<std::uint
   return 0;
 }
 
-Result<LayoutScanResult> scan_layout(AttachedGame& game) {
+Result<LayoutScanResult> scan_layout(AttachedGame& game,
+                                     std::span<const RecordedBuild> recorded) {
   const BuildRestore restore(game);
   game.build.addresses = ModuleAddresses{};
   LayoutScanResult result;
   Notes& notes = result.notes;
   const std::vector<const RecordedBuild*> builds =
-      game_identity::recorded_builds_for(game.build.release(), game.build.store);
+      game_identity::recorded_builds_for(recorded, game.build.release(), game.build.store);
 
   const auto sections = read_module_headers(game);
   if (!sections) return fail(fmt::format("PE section walk failed: {}", sections.error()));

@@ -7,6 +7,7 @@
 // choice leaves a note. Read-only; the attached game's build is changed only while the scan runs.
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -46,8 +47,11 @@ struct LayoutScanResult {
 };
 
 // The map of the attached game's module, or the one text the scan failed with (no notes then).
-// On return the attached game's build is exactly what it was on entry.
-Result<LayoutScanResult> scan_layout(game_identity::AttachedGame& game);
+// On return the attached game's build is exactly what it was on entry. The distances tried are
+// those of `recorded`'s builds of the game's release (tests give builds no release has).
+Result<LayoutScanResult> scan_layout(
+    game_identity::AttachedGame& game,
+    std::span<const game_identity::RecordedBuild> recorded = game_identity::known_builds());
 
 // Books one class search: a found RVA is noted and returned; a failure is noted, its label joins
 // `missing`, and 0 is returned.

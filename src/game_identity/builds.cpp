@@ -67,8 +67,13 @@ const RecordedBuild* recorded_build_named(std::string_view name) {
 }
 
 std::vector<const RecordedBuild*> recorded_builds_for(GameRelease release, Storefront store) {
+  return recorded_builds_for(table(), release, store);
+}
+
+std::vector<const RecordedBuild*> recorded_builds_for(std::span<const RecordedBuild> builds,
+                                                      GameRelease release, Storefront store) {
   std::vector<const RecordedBuild*> out;
-  for (const RecordedBuild& b : table()) {
+  for (const RecordedBuild& b : builds) {
     if (b.game == release) out.push_back(&b);
   }
   const auto key = [store](const RecordedBuild* b) {

@@ -94,6 +94,9 @@ const RecordedBuild* recorded_build_named(std::string_view name);
 
 // The recorded builds of the release, the wanted store first, then Steam, then the rest.
 std::vector<const RecordedBuild*> recorded_builds_for(GameRelease release, Storefront store);
+// The same order over another table of builds (the known builds' by default above).
+std::vector<const RecordedBuild*> recorded_builds_for(std::span<const RecordedBuild> table,
+                                                      GameRelease release, Storefront store);
 
 // The build detection reports for a release and store: the first candidate's map.
 Result<GameBuild> detected_build_for(GameRelease release, Storefront store);

@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "core/platform/user_folders.hpp"
 #include "core/result.hpp"
 #include "game_identity/platform/files.hpp"
 
@@ -88,7 +89,7 @@ Result<void> save_line(const std::filesystem::path& dir, const std::string& line
 
 DetectionLogEnv system_detection_log_env() {
   return DetectionLogEnv{
-      .local_data_folder = [] { return files::local_data_folder(); },
+      .local_data_folder = [] { return velquor::platform::user_state_folder(); },
       .wall_clock = system_wall_clock(),
       .write_stderr =
           [](std::string_view text) {

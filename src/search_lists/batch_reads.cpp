@@ -113,6 +113,97 @@ void FieldReads::run(const process::ProcessHandle& process, std::span<const std:
   for (std::size_t k = 0; k < slot.size(); ++k) ok_[slot[k]] = pieces.ok(k) ? 1 : 0;
 }
 
+// --- Close pieces ------------------------------------------------------------------------------
+
+std::vector<std::uint8_t> read_close_pieces(const process::ProcessHandle& process,
+                                            std::span<const process::ReadPiece> pieces) {
+  // A gap costs its bytes; a piece of its own costs far more than this many.
+  constexpr std::uint64_t kMaxGap = 256;
+  constexpr std::uint64_t kMaxSpan = 1 << 16;
+  std::vector<std::uint8_t> ok(pieces.size(), 0);
+  std::vector<std::size_t> order;
+  order.reserve(pieces.size());
+  for (std::size_t i = 0; i < pieces.size(); ++i) {
+    if (pieces[i].address <= ~std::uint64_t{0} - pieces[i].out.size()) {
+      order.push_back(i);
+    } else {
+      std::fill(pieces[i].out.begin(), pieces[i].out.end(), std::uint8_t{0});
+    }
+  }
+  std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    return pieces[a].address < pieces[b].address;
+  });
+
+  struct Group {
+    std::size_t first = 0, last = 0;  // in `order`, inclusive
+    std::uint64_t start = 0, end = 0;
+  };
+  std::vector<Group> groups;
+  for (std::size_t k = 0; k < order.size(); ++k) {
+    const process::ReadPiece& piece = pieces[order[k]];
+    const std::uint64_t end = piece.address + piece.out.size();
+    if (!groups.empty()) {
+      Group& g = groups.back();
+      if (piece.address <= g.end + kMaxGap && std::max(g.end, end) - g.start <= kMaxSpan) {
+        g.last = k;
+        g.end = std::max(g.end, end);
+        continue;
+      }
+    }
+    groups.push_back(Group{k, k, piece.address, end});
+  }
+
+  std::size_t merged_bytes = 0;
+  for (const Group& g : groups) {
+    if (g.first != g.last) merged_bytes += static_cast<std::size_t>(g.end - g.start);
+  }
+  Bytes merged(merged_bytes);
+  ReadBatch batch;
+  std::vector<std::size_t> group_of;  // each piece of the batch: its group, or none for a lone one
+  std::vector<std::size_t> at;        // a merged group's bytes in `merged`
+  constexpr std::size_t kLone = std::numeric_limits<std::size_t>::max();
+  std::size_t next = 0;
+  for (std::size_t gi = 0; gi < groups.size(); ++gi) {
+    const Group& g = groups[gi];
+    if (g.first == g.last) {
+      batch.add(pieces[order[g.first]].address, pieces[order[g.first]].out);
+      group_of.push_back(kLone);
+      at.push_back(0);
+      continue;
+    }
+    const auto length = static_cast<std::size_t>(g.end - g.start);
+    batch.add(g.start, std::span(merged).subspan(next, length));
+    group_of.push_back(gi);
+    at.push_back(next);
+    next += length;
+  }
+  batch.run(process);
+
+  ReadBatch alone;
+  std::vector<std::size_t> alone_of;
+  for (std::size_t b = 0; b < batch.size(); ++b) {
+    if (group_of[b] == kLone) {
+      ok[order[groups[b].first]] = batch.ok(b) ? 1 : 0;
+      continue;
+    }
+    const Group& g = groups[group_of[b]];
+    for (std::size_t k = g.first; k <= g.last; ++k) {
+      const process::ReadPiece& piece = pieces[order[k]];
+      if (batch.ok(b)) {
+        std::copy_n(merged.data() + at[b] + static_cast<std::size_t>(piece.address - g.start),
+                    piece.out.size(), piece.out.data());
+        ok[order[k]] = 1;
+      } else {
+        alone.add(piece.address, piece.out);
+        alone_of.push_back(order[k]);
+      }
+    }
+  }
+  alone.run(process);
+  for (std::size_t a = 0; a < alone_of.size(); ++a) ok[alone_of[a]] = alone.ok(a) ? 1 : 0;
+  return ok;
+}
+
 // --- Words -------------------------------------------------------------------------------------
 
 std::vector<std::optional<std::uint64_t>> read_words(const process::ProcessHandle& process,
@@ -132,7 +223,9 @@ std::vector<std::optional<std::uint64_t>> read_words(const process::ProcessHandl
 
 std::vector<std::optional<std::uint64_t>> read_shared_words(
     const process::ProcessHandle& process, std::span<const std::uint64_t> addresses) {
-  FlatIndex index(addresses.size());
+  // Sized as it fills: the distinct slots are often few (the teams of many players), and a small
+  // table stays in the cache.
+  FlatIndex index(std::min<std::size_t>(addresses.size(), 4096));
   std::vector<std::uint64_t> distinct;
   std::vector<std::uint32_t> position(addresses.size());
   for (std::size_t i = 0; i < addresses.size(); ++i) {
@@ -321,19 +414,30 @@ std::vector<std::optional<std::uint64_t>> resolve_chains(
   }
 
   // Each further link: slot = the previous pointer + the link's offset. Many records share the
-  // objects further down (players of one team), so each distinct slot is read once.
+  // objects further down (players of one team), so each distinct slot is read once; a second
+  // link's word the caller already holds is not read again.
   for (std::size_t level = 1; level < chain.size(); ++level) {
-    std::vector<std::uint64_t> next_slots;
     std::vector<std::size_t> next_live;
-    next_slots.reserve(live.size());
+    std::vector<std::optional<std::uint64_t>> words;
+    std::vector<std::size_t> to_fetch;  // positions in next_live whose word is read
+    std::vector<std::uint64_t> fetch_slots;
     next_live.reserve(live.size());
+    words.reserve(live.size());
     for (std::size_t j = 0; j < live.size(); ++j) {
       const auto slot = add_checked(slots[j], chain[level]->pointer_offset);
       if (!slot || *slot > kLastPointerSlot) continue;
+      const std::uint64_t known = level == 1 ? starts[live[j]].second_word : 0;
+      if (known == 0) {
+        to_fetch.push_back(next_live.size());
+        fetch_slots.push_back(*slot);
+        words.emplace_back();
+      } else {
+        words.emplace_back(known);
+      }
       next_live.push_back(live[j]);
-      next_slots.push_back(*slot);
     }
-    const std::vector<std::optional<std::uint64_t>> words = read_shared_words(process, next_slots);
+    const std::vector<std::optional<std::uint64_t>> fetched = read_shared_words(process, fetch_slots);
+    for (std::size_t k = 0; k < to_fetch.size(); ++k) words[to_fetch[k]] = fetched[k];
     live.clear();
     slots.clear();
     for (std::size_t j = 0; j < next_live.size(); ++j) {

@@ -81,6 +81,12 @@ class FieldReads {
   std::vector<std::uint8_t> ok_;    // object x field
 };
 
+// Reads many small pieces, those that lie close together with one piece over their whole span;
+// a span that does not read whole is read piece by piece, so each piece comes out as its own read
+// would. False for a piece that did not read; its bytes are then zeros.
+std::vector<std::uint8_t> read_close_pieces(const process::ProcessHandle& process,
+                                            std::span<const process::ReadPiece> pieces);
+
 // The 64-bit word at each address; none where read_u64 would fail.
 std::vector<std::optional<std::uint64_t>> read_words(const process::ProcessHandle& process,
                                                      std::span<const std::uint64_t> addresses);
@@ -130,6 +136,8 @@ struct ChainStart {
   std::uint64_t record = 0;
   std::uint64_t root_offset = 0;
   std::optional<std::uint64_t> root_word;
+  // The word the second link reads, when the caller already read it (0: read it).
+  std::uint64_t second_word = 0;
 };
 
 // resolve_field_address of the chain from every start, level by level; none where it fails.

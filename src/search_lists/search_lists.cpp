@@ -116,6 +116,37 @@ struct ImagePointer {
   }
 };
 
+// A relation chain from the player record to a club, and the row field it fills.
+struct LinkChain {
+  std::vector<const fields::RelationDef*> chain;
+  std::optional<std::uint32_t> PlayerRow::*field = nullptr;
+};
+
+bool is_fm27_steam(const game_identity::GameBuild& build) {
+  const game_identity::RecordedBuild* steam = game_identity::recorded_build_named("FM27_STEAM");
+  return steam != nullptr && build == game_identity::game_build_of(*steam);
+}
+
+// The club links of the attached build: none on FM27 Game Pass; the owning club only on
+// FM27_STEAM.
+std::vector<LinkChain> link_chains(const game_identity::GameBuild& game_build,
+                                   const fields::ReleaseSchema& schema) {
+  const game_identity::RecordedBuild& recorded = *game_build.recorded;
+  if (recorded.game == game_identity::GameRelease::Fm27 &&
+      (game_build.store == game_identity::Storefront::GamePass ||
+       recorded.store == game_identity::Storefront::GamePass)) {
+    return {};
+  }
+  std::vector<LinkChain> links;
+  const auto add = [&](std::string_view relation, std::optional<std::uint32_t> PlayerRow::*field) {
+    auto chain = relation_chain(schema.player_relations, relation);
+    if (!chain.empty()) links.push_back(LinkChain{std::move(chain), field});
+  };
+  if (is_fm27_steam(game_build)) add("owning_club", &PlayerRow::owning_club_uid);
+  add("club", &PlayerRow::club_uid);
+  return links;
+}
+
 // What every phase of the build shares.
 struct Build {
   const game_identity::AttachedGame& game;
@@ -125,6 +156,11 @@ struct Build {
   std::stop_token stop;
   std::uint64_t total = 0;
   NameTexts names;
+  // The club links of the build and, per row of the players list, each link's second word where
+  // it lay in the bytes read past the record (see read_player_images; 0: read it then).
+  std::vector<LinkChain> links;
+  std::vector<std::vector<std::uint64_t>> second_words;
+  Bytes scratch;  // a chunk's records as read, reused from chunk to chunk
 
   // Checked between chunks, so that a worker asked to stop is not held by a long build.
   bool stopped() const { return stop.stop_requested(); }
@@ -187,37 +223,91 @@ struct PlayerNameFields {
         last2(s, "p_name2_last_sub") {}
 };
 
+// Bytes read past each player record with it: where a link's object (a contract) lies right
+// after the record, its word then costs no read of its own.
+constexpr std::uint64_t kPlayerTail = 32;
+
 // The player records of the candidates, in their plain layout; false for those that do not read.
-std::vector<std::uint8_t> read_player_images(const Build& build, std::vector<PlayerRow>& rows) {
+// `seconds` gets, for each row and link, the link's second word where it lay in the bytes read
+// past the record (0 elsewhere).
+std::vector<std::uint8_t> read_player_images(Build& build, std::vector<PlayerRow>& rows,
+                                             std::vector<std::uint64_t>& seconds) {
   const fields::ReleaseSchema& schema = build.schema;
   const std::uint64_t size = schema.player_record_size;
+  const std::uint64_t stride = size + kPlayerTail;
   std::vector<std::uint8_t> ok(rows.size(), 0);
+  const std::size_t link_count = build.links.size();
+  seconds.assign(rows.size() * link_count, 0);
+  if (build.scratch.size() < rows.size() * stride) {
+    build.scratch.resize(static_cast<std::size_t>(rows.size() * stride));
+  }
+  const auto slot_of = [&](std::size_t i) {
+    return build.scratch.data() + static_cast<std::size_t>(i * stride);
+  };
 
+  // Each record with the bytes past it; where those do not read, the record alone.
   ReadBatch batch;
   std::vector<std::size_t> asked;
+  std::vector<std::uint8_t> with_tail;
   for (std::size_t i = 0; i < rows.size(); ++i) {
     // A player-coach object only reads further, so a record whose plain size does not fit is
     // skipped whatever its class.
     if (!plausible_span(rows[i].address, size)) continue;
-    rows[i].image.resize(static_cast<std::size_t>(size));
-    batch.add(rows[i].address, rows[i].image);
+    const bool tail = plausible_span(rows[i].address, stride);
+    batch.add(rows[i].address,
+              std::span(slot_of(i), static_cast<std::size_t>(tail ? stride : size)));
     asked.push_back(i);
+    with_tail.push_back(tail ? 1 : 0);
   }
   batch.run(build.process());
+  std::vector<std::uint8_t> got(asked.size(), 0);
+  ReadBatch again;
+  std::vector<std::size_t> again_of;
+  for (std::size_t k = 0; k < asked.size(); ++k) {
+    if (batch.ok(k)) {
+      got[k] = 1;
+    } else if (with_tail[k] != 0) {
+      with_tail[k] = 0;
+      again.add(rows[asked[k]].address,
+                std::span(slot_of(asked[k]), static_cast<std::size_t>(size)));
+      again_of.push_back(k);
+    }
+  }
+  again.run(build.process());
+  for (std::size_t a = 0; a < again_of.size(); ++a) got[again_of[a]] = again.ok(a) ? 1 : 0;
 
   const std::uint64_t rva = build.game.build.addresses.player_coach_vtable_rva;
   const auto marker = rva == 0 ? std::nullopt : add_checked(build.game.module_base, rva);
   std::vector<std::size_t> coaches;
   for (std::size_t k = 0; k < asked.size(); ++k) {
-    if (!batch.ok(k)) continue;
-    PlayerRow& row = rows[asked[k]];
+    if (got[k] == 0) continue;
+    const std::size_t i = asked[k];
+    PlayerRow& row = rows[i];
+    const std::uint8_t* bytes = slot_of(i);
+    row.image.assign(bytes, bytes + size);
     const bool coach = marker && plausible(row.address) &&
                        row.address <= person::kLastWordAddress && row.image.size() >= 8 &&
                        load_le_unchecked<std::uint64_t>(row.image.data()) == *marker;
     if (coach && schema.player_coach_insert_size != 0) {
-      coaches.push_back(asked[k]);
-    } else {
-      ok[asked[k]] = 1;
+      coaches.push_back(i);
+      continue;
+    }
+    ok[i] = 1;
+    if (with_tail[k] == 0) continue;
+    // The record is the object here (no player-coach block): a link's first pointer is the
+    // image's word, and its second word is taken from the bytes read when they hold it whole.
+    for (std::size_t l = 0; l < link_count; ++l) {
+      const std::vector<const fields::RelationDef*>& chain = build.links[l].chain;
+      const std::uint64_t root = chain.front()->pointer_offset;
+      if (chain.size() < 2 || root > size || size - root < 8) continue;
+      const auto first = load_le_unchecked<std::uint64_t>(bytes + root);
+      const auto second = add_checked(first, chain[1]->pointer_offset);
+      if (!plausible(first) || !second || *second < row.address ||
+          *second - row.address > stride - 8) {
+        continue;
+      }
+      seconds[i * link_count + l] =
+          load_le_unchecked<std::uint64_t>(bytes + static_cast<std::size_t>(*second - row.address));
     }
   }
   if (coaches.empty()) return ok;
@@ -363,6 +453,8 @@ void name_players(Build& build, std::vector<PlayerRow>& rows) {
 void add_players(Build& build, const ArraySnapshot& humans, std::vector<PlayerRow>& out) {
   const ListFields& fields = build.fields;
   std::vector<PlayerRow> rows;
+  std::vector<std::uint64_t> seconds;
+  build.second_words.assign(build.links.size(), {});
   for (std::uint64_t first = 0; first < humans.count; first += kChunk) {
     if (build.stopped()) return;
     const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(kChunk, humans.count - first));
@@ -374,7 +466,14 @@ void add_players(Build& build, const ArraySnapshot& humans, std::vector<PlayerRo
       row.address = elements[k];
       row.index = first + k;
     }
-    keep_only(rows, read_player_images(build, rows));
+    const std::vector<std::uint8_t> keep = read_player_images(build, rows, seconds);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      if (keep[i] == 0) continue;
+      for (std::size_t l = 0; l < build.links.size(); ++l) {
+        build.second_words[l].push_back(seconds[i * build.links.size() + l]);
+      }
+    }
+    keep_only(rows, keep);
     name_players(build, rows);
     for (PlayerRow& row : rows) {
       const ByteView image(row.image);
@@ -393,17 +492,25 @@ void add_players(Build& build, const ArraySnapshot& humans, std::vector<PlayerRo
 
 // The staff records of the candidates in their plain layout, with the human-manager block each
 // was read with; false for those that do not read.
-std::vector<std::uint8_t> read_staff_images(const Build& build, std::vector<StaffRow>& rows) {
+std::vector<std::uint8_t> read_staff_images(Build& build, std::vector<StaffRow>& rows) {
   const fields::ReleaseSchema& schema = build.schema;
   const std::uint64_t size = schema.staff_record_size;
   std::vector<std::uint8_t> ok(rows.size(), 0);
+  if (build.scratch.size() < rows.size() * size) {
+    build.scratch.resize(static_cast<std::size_t>(rows.size() * size));
+  }
 
+  // Read into the reused buffer, then copied out: an image is not zeroed only to be overwritten.
   ReadBatch batch;
-  for (StaffRow& row : rows) {
-    row.image.resize(static_cast<std::size_t>(size));
-    batch.add(row.address, row.image);
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    batch.add(rows[i].address, std::span(build.scratch).subspan(static_cast<std::size_t>(i * size),
+                                                                static_cast<std::size_t>(size)));
   }
   batch.run(build.process());
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const std::uint8_t* bytes = build.scratch.data() + static_cast<std::size_t>(i * size);
+    if (batch.ok(i)) rows[i].image.assign(bytes, bytes + size);
+  }
 
   const std::uint64_t rva = build.game.build.addresses.human_manager_vtable_rva;
   const auto marker = rva == 0 ? std::nullopt : add_checked(build.game.module_base, rva);
@@ -501,19 +608,21 @@ void name_staff(Build& build, std::vector<StaffRow>& rows) {
   }
 }
 
-// The role-rating records of the rows, all 0 where they do not read.
+// The role-rating records of the rows, all 0 where they do not read; records that lie close
+// together are read with one piece.
 void read_role_levels(const Build& build, std::vector<StaffRow>& rows) {
   const std::optional<std::uint64_t> offset = build.fields.s_role_ptr;
   if (!offset) return;
-  ReadBatch batch;
+  std::vector<process::ReadPiece> pieces;
+  pieces.reserve(rows.size());
   for (StaffRow& row : rows) {
     const ByteView image(row.image);
     if (*offset > image.size() || image.size() - *offset < 8) continue;
     row.role_ptr = image_value<std::uint64_t>(image, *offset);
-    if (plausible(row.role_ptr)) batch.add(row.role_ptr, row.role_levels);
+    if (plausible(row.role_ptr)) pieces.push_back({row.role_ptr, row.role_levels});
   }
-  // A piece that does not read whole is zeroed by the scatter read.
-  batch.run(build.process());
+  // A piece that does not read whole is zeroed.
+  read_close_pieces(build.process(), pieces);
 }
 
 void add_staff(Build& build, const ArraySnapshot& staff, std::uint64_t visited_before,
@@ -705,11 +814,6 @@ void add_clubs(Build& build, const ArraySnapshot& clubs, std::uint64_t visited_b
 
 // --- Club links --------------------------------------------------------------------------------
 
-bool is_fm27_steam(const game_identity::GameBuild& build) {
-  const game_identity::RecordedBuild* steam = game_identity::recorded_build_named("FM27_STEAM");
-  return steam != nullptr && build == game_identity::game_build_of(*steam);
-}
-
 // The pointer at plain offset `offset` of a player's record as the game object holds it, when the
 // image already has its bytes: the image is the object with the player-coach block cut out.
 std::optional<std::uint64_t> image_word(const fields::ReleaseSchema& schema, const PlayerRow& row,
@@ -725,35 +829,28 @@ std::optional<std::uint64_t> image_word(const fields::ReleaseSchema& schema, con
 
 void link_clubs(const Build& build, std::vector<PlayerRow>& players,
                 const std::vector<ClubRow>& clubs) {
-  const game_identity::GameBuild& game_build = build.game.build;
-  const game_identity::RecordedBuild& recorded = *game_build.recorded;
-  if (recorded.game == game_identity::GameRelease::Fm27 &&
-      (game_build.store == game_identity::Storefront::GamePass ||
-       recorded.store == game_identity::Storefront::GamePass)) {
-    return;
-  }
+  if (build.links.empty()) return;
   FlatIndex uid_of(clubs.size());
   for (const ClubRow& club : clubs) uid_of.assign(club.address, club.uid);
 
-  const auto link = [&](std::string_view relation, std::optional<std::uint32_t> PlayerRow::*field) {
-    const auto chain = relation_chain(build.schema.player_relations, relation);
-    if (chain.empty()) return;
-    const std::uint64_t root = chain.front()->pointer_offset;
-    std::vector<ChainStart> starts(players.size());
+  std::vector<ChainStart> starts(players.size());
+  for (std::size_t l = 0; l < build.links.size(); ++l) {
+    const LinkChain& link = build.links[l];
+    const std::uint64_t root = link.chain.front()->pointer_offset;
+    const std::vector<std::uint64_t>& seconds = build.second_words[l];
     for (std::size_t i = 0; i < players.size(); ++i) {
       const PlayerRow& row = players[i];
       starts[i].record = row.address;
       starts[i].root_offset = person::translate_player_offset(build.schema, root, row.player_coach_extra);
       starts[i].root_word = image_word(build.schema, row, root);
+      starts[i].second_word = i < seconds.size() ? seconds[i] : 0;
     }
-    const auto clubs_reached = resolve_chains(build.process(), chain, starts);
+    const auto clubs_reached = resolve_chains(build.process(), link.chain, starts);
     for (std::size_t i = 0; i < players.size(); ++i) {
       if (!clubs_reached[i]) continue;
-      if (const auto uid = uid_of.find(*clubs_reached[i])) players[i].*field = *uid;
+      if (const auto uid = uid_of.find(*clubs_reached[i])) players[i].*link.field = *uid;
     }
-  };
-  if (is_fm27_steam(game_build)) link("owning_club", &PlayerRow::owning_club_uid);
-  link("club", &PlayerRow::club_uid);
+  }
 }
 
 // --- The save under the build -------------------------------------------------------------------
@@ -789,7 +886,8 @@ Result<SharedSearchLists> build_lists(const game_identity::AttachedGame& game, c
   const auto sample_before = club_sample(game);
   if (!sample_before) return fail(std::string(kSaveGone));
 
-  Build build{game, *schema, *fields, progress, std::move(stop), 0, {}};
+  Build build{game, *schema, *fields, progress, std::move(stop), 0, {}, link_chains(game.build, *schema),
+              {}, {}};
   build.total = arrays.humans.count + arrays.staff.count + arrays.clubs.count;
   auto lists = std::make_shared<SearchLists>();
   lists->players.reserve(static_cast<std::size_t>(arrays.humans.count));

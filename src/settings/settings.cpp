@@ -10,6 +10,7 @@
 #include "core/text.hpp"
 #include "settings/decimal.hpp"
 #include "settings/json_reader.hpp"
+#include "core/platform/user_folders.hpp"
 #include "settings/platform/settings_files.hpp"
 
 namespace velquor::settings {
@@ -288,7 +289,7 @@ Result<void> save_settings_to(const AppSettings& settings, const std::filesystem
 }
 
 std::optional<std::filesystem::path> settings_path() {
-  auto folder = platform::config_folder();
+  auto folder = velquor::platform::user_config_folder();
   if (!folder) return std::nullopt;
   return *folder / "ostrival" / "settings.json";
 }

@@ -27,7 +27,7 @@
 #include "search_lists/search_lists.hpp"
 #include "settings/settings.hpp"
 #include "shell/nav_history.hpp"
-#include "shell/policy_panel.hpp"
+#include "club_policy_panel/policy_panel.hpp"
 #include "shell/ports.hpp"
 #include "shell/shell_types.hpp"
 #include "shell/ui_store.hpp"

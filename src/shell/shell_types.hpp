@@ -17,9 +17,15 @@
 #include "fields/schema.hpp"
 #include "person/entity_ref.hpp"
 #include "person/existing_names.hpp"
-#include "shell/policy_panel.hpp"
+#include "club_policy_panel/policy_panel.hpp"
 
 namespace velquor::shell {
+
+// The trial panel's state and actions, decided in its own library.
+using club_policy_panel::PolicyApply;
+using club_policy_panel::PolicyPanel;
+using club_policy_panel::PolicyPanelAction;
+using club_policy_panel::PolicyPrepare;
 
 // The central page. The profile pages of an entity kind sit on page kind + 1.
 enum class Page : std::uint8_t { BestXi = 0, Players = 1, Staff = 2, Clubs = 3, Manager = 4 };

@@ -13,6 +13,7 @@
 #include "core/sample.hpp"
 #include "fixture/fake_process.hpp"
 #include "address_map/scan_save.hpp"
+#include "club/club_loader.hpp"
 #include "staff/staff_loader.hpp"
 
 namespace velquor::address_map {
@@ -200,6 +201,24 @@ TEST_F(SamplingTest, StaffSampleNeedsRoomForAHumanManagerBlock) {
   EXPECT_EQ(sample->name, "Rui Costa");
   EXPECT_EQ(sample->uid, 100'000u);
   EXPECT_EQ(sample->birth_year, 1975u);
+}
+
+TEST_F(SamplingTest, AClubWhoseRecordRunsPastUserSpaceFailsItsSample) {
+  // One element is a copy of a good club placed so that the last byte the club reader reads is
+  // the first past the top of user space: the club loader alone takes it, the element's span not.
+  // (The player and staff readers check their own spans.)
+  const fields::ReleaseSchema& schema = save.builder->build().schema();
+  const std::uint64_t club_at = 0x800000000000 - schema.club_read_size;
+  std::vector<std::uint64_t> clubs = first(save.club_objects, 63);
+  clubs.push_back(club_at);
+  const ArrayCandidate club_array = candidate_of(clubs, 0x1C0100);
+  attach();
+  process().put(club_at, save.builder->peek(save.club_objects[63], schema.club_read_size));
+  ASSERT_TRUE(club::load_club_profile(game, club_at, 63).has_value());
+
+  ArraySampler clubs_sampler(SampledKind::Clubs);
+  EXPECT_TRUE(check_array_candidate(clubs_sampler, game, club_array, notes).passed);
+  EXPECT_EQ(notes, (Strings{"clubs gp+0x1C0100: 63/64 valid, 64 entries (pass)"}));
 }
 
 TEST_F(SamplingTest, PlayerSample) {

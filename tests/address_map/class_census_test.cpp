@@ -214,28 +214,36 @@ std::uint64_t add_coach(fixture::SaveBuilder& b, std::uint32_t uid, bool plain_i
 
 TEST_F(CensusTest, PlayerCoachClass) {
   struct Case {
+    std::uint32_t coaches;
     std::size_t readable_unshifted;
     Strings notes;
     std::string expected;  // the RVA or the error
   };
   const Case cases[] = {
-      {2,
+      {20, 2,
        {"player-coach census: 3 classes across 221 sampled objects with module vtables",
         "player-coach gp+0x1040: 200 samples, dominant or fewer than two",
         "player-coach gp+0x1060: 1 samples, dominant or fewer than two",
         "player-coach gp+0x210008: 20/20 valid shifted, 2/20 unshifted"},
        "0x210008"},
-      {3,
+      {20, 3,
        {"player-coach census: 3 classes across 221 sampled objects with module vtables",
         "player-coach gp+0x1040: 200 samples, dominant or fewer than two",
         "player-coach gp+0x1060: 1 samples, dominant or fewer than two",
         "player-coach gp+0x210008: 3/20 valid unshifted, exceeds limit"},
        "no qualifying candidate"},
+      // A tenth of 29, rounded down, is 2: a limit of 29 / 9 or one rounded up would be 3.
+      {29, 3,
+       {"player-coach census: 3 classes across 230 sampled objects with module vtables",
+        "player-coach gp+0x1040: 200 samples, dominant or fewer than two",
+        "player-coach gp+0x1060: 1 samples, dominant or fewer than two",
+        "player-coach gp+0x210008: 3/29 valid unshifted, exceeds limit"},
+       "no qualifying candidate"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.readable_unshifted);
+    SCOPED_TRACE(fmt::format("{} of {}", c.readable_unshifted, c.coaches));
     std::vector<std::uint64_t> humans = save.human_objects;
-    for (std::uint32_t i = 0; i < 20; ++i) {
+    for (std::uint32_t i = 0; i < c.coaches; ++i) {
       humans.push_back(add_coach(b(), 9'000 + i, i < c.readable_unshifted));
     }
     // One object of a class of its own.
@@ -321,29 +329,42 @@ TEST_F(CensusTest, HumanManagerClass) {
 }
 
 TEST_F(CensusTest, HumanManagerCensusAlwaysSamplesTheLastSixteen) {
-  std::vector<std::uint64_t> staff;
-  for (std::size_t i = 0; i < 5000; ++i) staff.push_back(save.staff_objects[i % 40]);
-  const fixture::ArraySpan array = b().add_pointer_array(staff);
-  attach();
-  scan_map();
-  std::set<std::uint64_t> slots;
-  api.process(4242).before_read = [&](fixture::FakeProcess&, std::uint64_t, std::uint64_t address,
-                                      std::size_t length) {
-    if (length == 8 && address >= array.begin && address < array.end) {
-      slots.insert((address - array.begin) / 8);
-    }
+  struct Case {
+    std::uint64_t count;
+    std::uint64_t tail_start;  // count - 16
   };
-  (void)find_person_class(game, array.begin, 5000, PersonClassKind::HumanManager, notes);
-  std::set<std::uint64_t> expected;
-  for (std::uint64_t p : sample_positions(5000, 4096)) {
-    if (p < 4984) expected.insert(p);
+  // 5,000 elements give a dense sample; in 40,000 the rule steps by about ten, so a tail one
+  // longer or shorter samples a different set.
+  const Case cases[] = {{5'000, 4'984}, {40'000, 39'984}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.count);
+    std::vector<std::uint64_t> staff;
+    for (std::size_t i = 0; i < c.count; ++i) staff.push_back(save.staff_objects[i % 40]);
+    const fixture::ArraySpan array = b().add_pointer_array(staff);
+    FakeProcessApi fake;
+    game_identity::AttachedGame g = fixture::scan::attach_fake_scan(fake, save);
+    g.build.addresses.player_coach_vtable_rva = 0;
+    g.build.addresses.human_manager_vtable_rva = 0;
+    std::set<std::uint64_t> slots;
+    fake.process(4242).before_read = [&](fixture::FakeProcess&, std::uint64_t,
+                                         std::uint64_t address, std::size_t length) {
+      if (length == 8 && address >= array.begin && address < array.end) {
+        slots.insert((address - array.begin) / 8);
+      }
+    };
+    notes.clear();
+    (void)find_person_class(g, array.begin, c.count, PersonClassKind::HumanManager, notes);
+    std::set<std::uint64_t> expected;
+    for (std::uint64_t p : sample_positions(c.count, 4096)) {
+      if (p < c.tail_start) expected.insert(p);
+    }
+    for (std::uint64_t p = c.tail_start; p < c.count; ++p) expected.insert(p);
+    EXPECT_EQ(slots, expected);
+    EXPECT_EQ(notes.front(),
+              fmt::format("human-manager census: 1 classes across {} sampled objects with "
+                          "module vtables",
+                          expected.size()));
   }
-  for (std::uint64_t p = 4984; p < 5000; ++p) expected.insert(p);
-  EXPECT_EQ(slots, expected);
-  EXPECT_EQ(notes.front(),
-            fmt::format("human-manager census: 1 classes across {} sampled objects with module "
-                        "vtables",
-                        expected.size()));
 }
 
 }  // namespace

@@ -318,6 +318,15 @@ TEST_F(CandidatesTest, CarryJoinsChunksButNotSectionsOrUnreadablePieces) {
   EXPECT_EQ(scan.unreadable_pieces, 1u);
 }
 
+TEST_F(CandidatesTest, AnUnalignedSectionIsReadFromItsFirstWholeWord) {
+  // Read from 0x1008, the first chunk ends at a word boundary and the pair whose words lie on
+  // both sides of it is joined; read from 0x1003, both chunk edges would cut a word in two.
+  const std::uint64_t begin = live_array(300);
+  put_pair(0x1008 + kScanChunkBytes - 8, begin, 300);
+  const PairScan scan = walk({{0x1003, 0x200000, kData}});
+  EXPECT_EQ(locations(scan), (std::vector<std::uint64_t>{0x1008 + kScanChunkBytes - 8}));
+}
+
 TEST_F(CandidatesTest, FailingChunkFallsBackToPages) {
   const std::uint64_t begin = live_array(128);
   // A chunk of 1 MiB from 0x1800: its first piece is 0x800 bytes, the unreadable page is one of

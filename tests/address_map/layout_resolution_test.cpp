@@ -196,6 +196,14 @@ TEST_F(ResolutionTest, FirstScanIsCachedInstalledAndLogged) {
   EXPECT_TRUE(resolve_layout(game, env));
   EXPECT_EQ(scans, 1);
   EXPECT_EQ(game.build.addresses, kScannedMap);
+
+  // The cached map comes with the store it was found for, not the one installed now.
+  game.build = remembered;
+  game.build.store = Storefront::Steam;
+  EXPECT_TRUE(resolve_layout(game, env));
+  EXPECT_EQ(scans, 1);
+  EXPECT_EQ(game.build.addresses, kScannedMap);
+  EXPECT_EQ(game.build.store, Storefront::Epic);
 }
 
 TEST_F(ResolutionTest, RescanOnlyAfterTenWholeSeconds) {

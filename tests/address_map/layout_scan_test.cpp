@@ -250,13 +250,17 @@ TEST(LayoutScan, EquallyRankedHumansArraysAreAmbiguousUnlessOneRanksHigher) {
 
 TEST(LayoutScan, StandaloneStaffSearchTakesTheLargestPassingArray) {
   struct Case {
-    std::uint64_t first, second;
-    std::string expected;  // the staff location, or the error
+    std::uint64_t first, second, third;  // third: 0 for none
+    std::string expected;                // the staff location, or the error
   };
   const Case cases[] = {
-      {1200, 1500, "gp+0x1C0100"},
-      {1500, 1200, "gp+0x1C0000"},
-      {1500, 1500, "ambiguous staff array: multiple passing RVAs share the largest count"},
+      {1200, 1500, 0, "gp+0x1C0100"},
+      {1500, 1200, 0, "gp+0x1C0000"},
+      {1500, 1500, 0, "ambiguous staff array: multiple passing RVAs share the largest count"},
+      // A larger array met after a tie clears it.
+      {1200, 1200, 1500, "gp+0x1C0200"},
+      // A tie met after a larger array is no tie of the largest.
+      {1500, 1200, 1200, "gp+0x1C0000"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.expected);
@@ -267,6 +271,7 @@ TEST(LayoutScan, StandaloneStaffSearchTakesTheLargestPassingArray) {
     spec.staff = c.first;
     ScanSave save = fixture::scan::build_scan_save(spec);
     put_array_at(save, 0x1C0100, more_staff(save, c.second));
+    if (c.third != 0) put_array_at(save, 0x1C0200, more_staff(save, c.third));
     const Scanned scanned = scan_of(save);
     if (!c.expected.starts_with("gp+")) {
       ASSERT_FALSE(scanned.result.has_value());
@@ -287,6 +292,124 @@ TEST(LayoutScan, StandaloneStaffSearchTakesTheLargestPassingArray) {
     EXPECT_EQ(std::find_if(notes.begin(), notes.end(),
                            [](const std::string& n) { return n.starts_with("staff gp+0x200000"); }),
               notes.end());
+  }
+}
+
+// A recorded build of the 2027 release whose staff and clubs begin words and stadium root lie at
+// these distances from its humans words (the real builds: 0x48, 0x1B8, -0x80).
+game_identity::RecordedBuild fm27_build(std::string_view name, std::int64_t staff,
+                                        std::int64_t clubs, std::int64_t stadium = -0x80) {
+  game_identity::RecordedBuild b = *game_identity::recorded_build_named("FM27_STEAM");
+  b.name = name;
+  game_identity::ModuleAddresses& a = b.addresses;
+  const std::uint64_t h = a.rva_humans_data;
+  a.rva_staff_data = h + static_cast<std::uint64_t>(staff);
+  a.rva_staff_end = a.rva_staff_data + 8;
+  a.rva_clubs_data = h + static_cast<std::uint64_t>(clubs);
+  a.rva_clubs_end = a.rva_clubs_data + 8;
+  a.rva_stadium_base = h + static_cast<std::uint64_t>(stadium);
+  return b;
+}
+
+// Builds no release has, for the branches of the scan the six recorded builds never reach. The
+// patched 2027 save has its arrays at 0x200000 (humans), 0x200048 (staff) and 0x2001B8 (clubs);
+// 0x200058 and 0x2001C8 hold no pointer pair. A second staff array of 1,500 entries at 0x200100
+// is what a standalone search would take (the larger), so each case shows which rule chose.
+TEST(LayoutScan, BranchesNoRecordedBuildReaches) {
+  using Builds = std::vector<game_identity::RecordedBuild>;
+  struct Case {
+    std::string name;
+    std::function<Builds(const ScanSave&)> builds;
+    std::string outcome;  // "staff X, clubs Y, stadium Z", or the error
+    Strings notes_present;
+    Strings notes_absent;
+  };
+  const Case cases[] = {
+      {"staff from another cluster of the same humans array",
+       [](const ScanSave&) {
+         return Builds{fm27_build("CLUBS_ONLY", 0x58, 0x1B8),
+                       fm27_build("STAFF_ONLY", 0x48, 0x1C8)};
+       },
+       "staff 0x200048, clubs 0x2001B8, stadium 0x1FFF80",
+       {"staff gp+0x200058: invalid or unreadable derived pointer pair",
+        "cluster (CLUBS_ONLY): players gp+0x200000, staff gp+0x200048, clubs gp+0x2001B8"},
+       {"staff: no passing recorded offset; trying standalone candidates"}},
+      {"two other clusters pass different staff arrays",
+       [](const ScanSave&) {
+         return Builds{fm27_build("CLUBS_ONLY", 0x58, 0x1B8), fm27_build("STAFF_ONLY", 0x48, 0x1C8),
+                       fm27_build("OTHER_STAFF", 0x100, 0x1C8)};
+       },
+       "ambiguous staff array: multiple passing derived RVAs",
+       {},
+       {}},
+      {"a build with non-adjacent bounds gives only its note",
+       [](const ScanSave&) {
+         // Its distances lead to passing arrays too: used, it would be the best cluster.
+         game_identity::RecordedBuild apart = fm27_build("APART", 0x100, 0x1B8);
+         apart.addresses.rva_staff_end += 8;
+         return Builds{apart, fm27_build("NEAR", 0x48, 0x1B8)};
+       },
+       "staff 0x200048, clubs 0x2001B8, stadium 0x1FFF80",
+       {"APART: unsupported non-adjacent array bounds",
+        "cluster (NEAR): players gp+0x200000, staff gp+0x200048, clubs gp+0x2001B8"},
+       {}},
+      {"a build without a clubs word gives only its note",
+       [](const ScanSave&) {
+         game_identity::RecordedBuild none = fm27_build("NO_CLUBS", 0x100, 0x1B8);
+         none.addresses.rva_clubs_data = 0;
+         none.addresses.rva_clubs_end = 8;
+         return Builds{none, fm27_build("NEAR", 0x48, 0x1B8)};
+       },
+       "staff 0x200048, clubs 0x2001B8, stadium 0x1FFF80",
+       {"NO_CLUBS: unsupported non-adjacent array bounds"},
+       {}},
+      {"a stadium root whose word ends at the module's end",
+       [](const ScanSave& save) {
+         const auto to_last_word = static_cast<std::int64_t>(save.builder->module_size() - 8) -
+                                   0x200000;
+         return Builds{fm27_build("LAST_WORD", 0x48, 0x1B8, to_last_word)};
+       },
+       "", {}, {}},
+      {"a stadium root whose word runs past the module's end",
+       [](const ScanSave& save) {
+         const auto past = static_cast<std::int64_t>(save.builder->module_size() - 4) - 0x200000;
+         return Builds{fm27_build("PAST_END", 0x48, 0x1B8, past)};
+       },
+       "staff 0x200048, clubs 0x2001B8, stadium 0x0",
+       {"stadium not derived from recorded offsets"},
+       {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScanSave save = fixture::scan::build_scan_save(fixture::scan::patched_spec(GameRelease::Fm27));
+    put_array_at(save, 0x200100, more_staff(save, 1500));
+    const Builds builds = c.builds(save);
+    FakeProcessApi api;
+    game_identity::AttachedGame game = fixture::scan::attach_fake_scan(api, save);
+    const game_identity::GameBuild before = game.build;
+    const auto result = scan_layout(game, builds);
+    EXPECT_EQ(game.build, before);
+    std::string outcome;
+    if (result) {
+      outcome = fmt::format("staff 0x{:X}, clubs 0x{:X}, stadium 0x{:X}",
+                            result->addresses.rva_staff_data, result->addresses.rva_clubs_data,
+                            result->addresses.rva_stadium_base);
+    } else {
+      outcome = result.error();
+    }
+    const std::string expected =
+        c.outcome.empty() ? fmt::format("staff 0x200048, clubs 0x2001B8, stadium 0x{:X}",
+                                        save.builder->module_size() - 8)
+                          : c.outcome;
+    EXPECT_EQ(outcome, expected);
+    if (!result) continue;
+    const Strings& notes = result->notes;
+    for (const std::string& note : c.notes_present) {
+      EXPECT_NE(std::find(notes.begin(), notes.end(), note), notes.end()) << note;
+    }
+    for (const std::string& note : c.notes_absent) {
+      EXPECT_EQ(std::find(notes.begin(), notes.end(), note), notes.end()) << note;
+    }
   }
 }
 
@@ -345,6 +468,36 @@ TEST(LayoutScan, DateSearchOutcomes) {
     EXPECT_EQ(scanned.result->addresses.rva_current_date, c.date);
     // A missing date is only noted.
     EXPECT_TRUE(scanned.result->missing.empty());
+  }
+}
+
+TEST(LayoutScan, DateWindowReachesItsEdgesAndNoFurther) {
+  // One recorded build, so one window around the date word at 0x1A9BA8: [0x189BA8, 0x1C9BAC).
+  // A second date word inside it makes two matches; just outside, the first stays unique.
+  const game_identity::RecordedBuild builds[] = {fm27_build("ONE", 0x48, 0x1B8)};
+  struct Case {
+    std::uint64_t second_word;
+    std::string note;
+  };
+  const std::string unique = "current date: gp+0x1A9BA8, unique across 1 windows";
+  const std::string two =
+      "current date not found: multiple qualifying RVAs (2 matches across 1 windows)";
+  const Case cases[] = {
+      {0x189BA4, unique},
+      {0x189BA8, two},
+      {0x1C9BA8, two},
+      {0x1C9BAC, unique},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(fmt::format("0x{:X}", c.second_word));
+    const ScanSave save =
+        fixture::scan::build_scan_save(fixture::scan::patched_spec(GameRelease::Fm27));
+    FakeProcessApi api;
+    game_identity::AttachedGame game = fixture::scan::attach_fake_scan(api, save);
+    api.process(4242).put_u32(game.module_base + c.second_word, (2030u << 16) | 5u);
+    const auto result = scan_layout(game, builds);
+    ASSERT_TRUE(result.has_value()) << result.error();
+    EXPECT_EQ(result->notes.back(), c.note);
   }
 }
 

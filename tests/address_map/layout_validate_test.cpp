@@ -15,6 +15,7 @@
 #include "fixture/fake_process.hpp"
 #include "game_identity/builds.hpp"
 #include "address_map/good_save.hpp"
+#include "address_map/module_arrays.hpp"
 
 namespace velquor::address_map {
 namespace {
@@ -189,18 +190,27 @@ TEST(ValidateLayout, AScannedMapIsNamedScanned) {
 }
 
 TEST(ValidateLayout, TheInstalledRecordedBuildIsNotTriedAgain) {
-  // The Game Pass map itself fails; the other two builds of the release are not in the module.
+  // The Game Pass map itself fails its players check, though its arrays are large enough to pass
+  // the quick check a fallback starts with: tried again, it would pass that check, pause and add
+  // a second line. The other two builds of the release are not in the module.
   const game_identity::RecordedBuild& build = build_named("FM27_GAMEPASS");
-  GoodSave s(build, SaveCounts{20, 20, 20});
-  for (std::uint64_t i = 0; i < 2; ++i) s.put(s.players[i], s.player_offsets.ca, std::uint16_t{0});
+  GoodSave s(build);
+  for (const std::uint64_t player : s.players) s.put(player, s.player_offsets.ca, std::uint16_t{0});
   fixture::FakeProcessApi api;
   AttachedGame game = s.save.attach_fake(api, kPid);
+  ASSERT_TRUE(quick_check_arrays(game).has_value());
   unpin(game, build, game_identity::Storefront::GamePass);
   Sleeps sleeps;
   const auto result = validate_layout(game, sleeps.fn());
   ASSERT_FALSE(result);
   EXPECT_EQ(result.error(),
-            "Layout validation failed (players): FM27_GAMEPASS: " + summary_of(game));
+            "Layout validation failed (players): FM27_GAMEPASS: players 0/256 (0%, need 95%)\n"
+            "staff 128/128 (100%, need 95%)\n"
+            "clubs 100/100 (100%, need 95%)\n"
+            "club finance 1/1 (100%, need at least one)\n"
+            "contracts 256/256 (100%, need 90%)\n"
+            "stadium 0/0 (0%, need at least one) \u2014 not applicable: stadium root chain "
+            "offsets are not mapped in the layout");
   EXPECT_TRUE(sleeps.taken.empty());
 }
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -37,6 +39,66 @@ TEST(RecordedBuilds, TableAsRecorded) {
   EXPECT_EQ(builds[0].schema, &fields::fm24_schema());
   EXPECT_EQ(builds[2].schema, &fields::fm26_schema());
   EXPECT_EQ(builds[4].schema, &fields::fm27_schema());
+}
+
+// Every offset and fingerprint of the six builds, typed in from the recorded table: one mistyped
+// digit in the editor's table sends every read of that build to the wrong place.
+TEST(RecordedBuilds, EveryOffsetAndFingerprintAsRecorded) {
+  struct Row {
+    const char* name;
+    GameRelease game;
+    Storefront store;
+    std::uint64_t fingerprint;
+    const fields::ReleaseSchema* schema;
+    ModuleAddresses addresses;
+  };
+  const Row rows[] = {
+      {"FM24_STEAM", GameRelease::Fm24, Storefront::Steam, 0xfb39952a20287907,
+       &fields::fm24_schema(),
+       {0x642edd0, 0x642edd8, 0x642ede8, 0x642edf0, 0x642ef58, 0x642ef60, 0, 0x631d5bc, 0, 0, 0}},
+      {"FM24_EPIC", GameRelease::Fm24, Storefront::Epic, 0x8fa113db9dcd8883,
+       &fields::fm24_schema(),
+       {0x642edd0, 0x642edd8, 0x642ede8, 0x642edf0, 0x642ef58, 0x642ef60, 0, 0x631d5bc, 0, 0, 0}},
+      {"FM26_STEAM", GameRelease::Fm26, Storefront::Steam, 0x30394afec086e3dc,
+       &fields::fm26_schema(),
+       {0x4e49678, 0x4e49680, 0x4e496c0, 0x4e496c8, 0x4e49830, 0x4e49838, 0x4e495f8, 0, 0, 0, 0}},
+      {"FM27_STEAM", GameRelease::Fm27, Storefront::Steam, 0, &fields::fm27_schema(),
+       {0x57037d0, 0x57037d8, 0x5703818, 0x5703820, 0x5703988, 0x5703990, 0x5703750, 0x56ad378,
+        0x4cf0cc8, 0x4f75a08, 0x4cc086c}},
+      {"FM27_GAMEPASS_27_1", GameRelease::Fm27, Storefront::GamePass, 0x136c8a4d64a335fd,
+       &fields::fm27_schema(),
+       {0x53fae88, 0x53fae90, 0x53faed0, 0x53faed8, 0x53fb040, 0x53fb048, 0x53fae08, 0x539dd10,
+        0x4a707b8, 0x4c9ecb8, 0x4a471cc}},
+      {"FM27_GAMEPASS", GameRelease::Fm27, Storefront::GamePass, 0xaad1d2d3ad518f23,
+       &fields::fm27_schema(),
+       {0x53b7de0, 0x53b7de8, 0x53b7e28, 0x53b7e30, 0x53b7f98, 0x53b7fa0, 0x53b7d60, 0x53597c8,
+        0x4a2f9e8, 0x4c5fe88, 0x4a072bc}},
+  };
+  const auto builds = known_builds();
+  ASSERT_EQ(builds.size(), std::size(rows));
+  for (std::size_t i = 0; i < builds.size(); ++i) {
+    const Row& want = rows[i];
+    const RecordedBuild& got = builds[i];
+    SCOPED_TRACE(want.name);
+    EXPECT_EQ(got.name, want.name);
+    EXPECT_EQ(got.game, want.game);
+    EXPECT_EQ(got.store, want.store);
+    EXPECT_EQ(got.module_fingerprint, want.fingerprint);
+    EXPECT_EQ(got.schema, want.schema);
+    const ModuleAddresses& a = got.addresses;
+    const ModuleAddresses& w = want.addresses;
+    EXPECT_EQ(a.rva_humans_data, w.rva_humans_data);
+    EXPECT_EQ(a.rva_humans_end, w.rva_humans_end);
+    EXPECT_EQ(a.rva_staff_data, w.rva_staff_data);
+    EXPECT_EQ(a.rva_staff_end, w.rva_staff_end);
+    EXPECT_EQ(a.rva_clubs_data, w.rva_clubs_data);
+    EXPECT_EQ(a.rva_clubs_end, w.rva_clubs_end);
+    EXPECT_EQ(a.rva_stadium_base, w.rva_stadium_base);
+    EXPECT_EQ(a.rva_current_date, w.rva_current_date);
+    EXPECT_EQ(a.full_finance_vtable_rva, w.full_finance_vtable_rva);
+    EXPECT_EQ(a.player_coach_vtable_rva, w.player_coach_vtable_rva);
+    EXPECT_EQ(a.human_manager_vtable_rva, w.human_manager_vtable_rva);
+  }
 }
 
 TEST(RecordedBuilds, ArrayDistancesTheScanReliesOn) {

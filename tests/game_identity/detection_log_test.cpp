@@ -23,6 +23,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/platform/user_folders.hpp"
 #include "fixture/temp_dir.hpp"
 #include "game_identity/platform/files.hpp"
 
@@ -319,11 +320,11 @@ class SystemFolder : public ::testing::Test {
 TEST_F(SystemFolder, StateHomeElseHomeLocalState) {
   setenv("HOME", "/home/someone", 1);
   setenv("XDG_STATE_HOME", "/var/state-of-someone", 1);
-  EXPECT_EQ(files::local_data_folder(), fs::path("/var/state-of-someone"));
+  EXPECT_EQ(velquor::platform::user_state_folder(), fs::path("/var/state-of-someone"));
   setenv("XDG_STATE_HOME", "relative/state", 1);  // not absolute: ignored
-  EXPECT_EQ(files::local_data_folder(), fs::path("/home/someone/.local/state"));
+  EXPECT_EQ(velquor::platform::user_state_folder(), fs::path("/home/someone/.local/state"));
   unsetenv("XDG_STATE_HOME");
-  EXPECT_EQ(files::local_data_folder(), fs::path("/home/someone/.local/state"));
+  EXPECT_EQ(velquor::platform::user_state_folder(), fs::path("/home/someone/.local/state"));
 }
 
 TEST_F(SystemFolder, TheProcessLogWritesUnderStateHome) {

@@ -4,11 +4,18 @@
 
 #include "game_identity/detection.hpp"
 
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <fmt/format.h>
 #include <fmt/ranges.h>
 
+#include <cerrno>
+#include <cstring>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <vector>
@@ -188,29 +195,39 @@ TEST_F(DetectionTest, StorefrontFromTheInstallPath) {
 }
 
 TEST_F(DetectionTest, MicrosoftGameConfigBesideFmExeMakesItGamePass) {
+  enum class Config { Beside, FolderOfThatName, OneFolderUp };
   struct Case {
     const char* label;
     const char* folder;
-    bool config_file;  // else a folder of that name
+    Config config;
     Storefront store;
   };
   const Case cases[] = {
-      {"config beside fm.exe under Epic Games", "Epic Games/Football Manager 2024", true,
+      {"config beside fm.exe under Epic Games", "Epic Games/Football Manager 2024", Config::Beside,
        Storefront::GamePass},
-      {"config beside fm.exe under Steam", "steamapps/common/Football Manager 2024", true,
-       Storefront::GamePass},
-      {"a folder of that name is no config", "steamapps/common/Football Manager 2024", false,
-       Storefront::Steam},
+      {"config beside fm.exe under Steam", "steamapps/common/Football Manager 2024",
+       Config::Beside, Storefront::GamePass},
+      {"a folder of that name is no config", "steamapps/common/Football Manager 2024",
+       Config::FolderOfThatName, Storefront::Steam},
+      // Only the folder of fm.exe itself is looked at, not the install's root above it.
+      {"config at the install root above fm.exe's folder",
+       "steamapps/common/Football Manager 2024/bin", Config::OneFolderUp, Storefront::Steam},
   };
   std::uint32_t pid = 200;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
     const fs::path folder = env_.root() / std::to_string(++pid) / c.folder;
     const fs::path exe = env_.write(folder / "fm.exe", product_module("Football Manager 2024"));
-    if (c.config_file) {
-      env_.write(folder / "MicrosoftGame.config", Bytes{'<', '/', '>'});
-    } else {
-      fs::create_directories(folder / "MicrosoftGame.config");
+    switch (c.config) {
+      case Config::Beside:
+        env_.write(folder / "MicrosoftGame.config", Bytes{'<', '/', '>'});
+        break;
+      case Config::FolderOfThatName:
+        fs::create_directories(folder / "MicrosoftGame.config");
+        break;
+      case Config::OneFolderUp:
+        env_.write(folder.parent_path() / "MicrosoftGame.config", Bytes{'<', '/', '>'});
+        break;
     }
     add_game(api_, pid, exe.string(), std::nullopt);
     const auto build = detect_game_build(pid, api_, env_.log());
@@ -218,9 +235,61 @@ TEST_F(DetectionTest, MicrosoftGameConfigBesideFmExeMakesItGamePass) {
     EXPECT_EQ(build->store, c.store);
     EXPECT_NE(env_.saved_reports(pid).at(0).find(fmt::format(
                   "storefront hint: {}; path={}; MicrosoftGame.config present={}\n",
-                  store_label(c.store), quoted(exe), c.config_file)),
+                  store_label(c.store), quoted(exe), c.config == Config::Beside)),
               std::string::npos);
   }
+}
+
+// A module right under the root of the file system has the root as its folder: a config there
+// makes the install Game Pass, and one in the editor's working directory never counts, nor does
+// one beside a path without any folder. The root is a fresh folder made the root of a child.
+TEST(StorefrontAtTheRoot, TheRootIsTheFolderOfAModuleRightUnderIt) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to give a child a root folder of its own";
+  const fixture::TempDir root;
+  fixture::write_bytes_file(root.path() / "fm.exe", product_module("Football Manager 2024"));
+  fs::create_directories(root.path() / "work");
+  // Made here so that this process removes its folder; in the child its log cannot be saved.
+  DetectionEnv env;
+  int channel[2];
+  ASSERT_EQ(::pipe2(channel, O_CLOEXEC), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::close(channel[0]);
+    std::string out;
+    if (::chroot(root.path().c_str()) != 0) {
+      out = fmt::format("chroot: {}", std::strerror(errno));
+    } else {
+      const auto store_of = [&](std::uint32_t pid, const std::string& path, const char* cwd,
+                                std::initializer_list<const char*> configs) {
+        for (const char* config : configs) fixture::write_bytes_file(config, Bytes{'<'});
+        FakeProcessApi api;
+        api.add_process(pid).add_module("fm.exe", path, kExeBase, kExeSize);
+        std::string store = "chdir failed";
+        if (::chdir(cwd) == 0) {
+          const auto build = detect_game_build(pid, api, env.log());
+          store = build ? std::string(store_label(build->store)) : build.error();
+        }
+        for (const char* config : configs) ::unlink(config);
+        return store;
+      };
+      out = fmt::format("{}; {}; {}", store_of(1, "/fm.exe", "/work", {"/MicrosoftGame.config"}),
+                        store_of(2, "/fm.exe", "/work", {"/work/MicrosoftGame.config"}),
+                        store_of(3, "fm.exe", "/", {"/MicrosoftGame.config"}));
+    }
+    (void)!::write(channel[1], out.data(), out.size());
+    ::_exit(0);
+  }
+  ::close(channel[1]);
+  std::string got;
+  char chunk[512];
+  for (ssize_t n; (n = ::read(channel[0], chunk, sizeof chunk)) > 0;) {
+    got.append(chunk, static_cast<std::size_t>(n));
+  }
+  ::close(channel[0]);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_EQ(got, "Game Pass; Steam; Steam");
 }
 
 TEST_F(DetectionTest, PluginIsSelectedButTheStorefrontComesFromFmExe) {

@@ -553,6 +553,7 @@ TEST(BuiltDll, Skipped) { GTEST_SKIP() << "MinGW-w64 was not found: no test DLLs
 // ---- the Windows DLLs of Debian's Wine package ----
 
 const fs::path kWineDlls = "/usr/lib/x86_64-linux-gnu/wine";
+constexpr int kMinimumWineIdentities = 100;
 
 TEST(WineDlls, KnownModulesReadTheirIdentity) {
   if (!fs::is_directory(kWineDlls / "x86_64-windows")) {
@@ -603,6 +604,9 @@ TEST(WineDlls, EveryFileGivesAnIdentityOrAKnownError) {
     }
   }
   std::printf("read the version identity of %d Wine modules\n", read);
+  // Wine 8 gives over 200 of its modules a version resource: a count near zero means the files
+  // were never read, not that they all lack one.
+  EXPECT_GE(read, kMinimumWineIdentities);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "fixture/temp_dir.hpp"
+#include "core/platform/user_folders.hpp"
 #include "game_identity/detection_log.hpp"
 #include "game_identity/platform/files.hpp"
 
@@ -26,7 +27,7 @@ constexpr std::uint32_t kFileNotFound = 2;
 
 TEST(WindowsFiles, PlatformAndLocalDataFolder) {
   EXPECT_EQ(platform_name(), "windows/x86_64");
-  const auto folder = local_data_folder();
+  const auto folder = velquor::platform::user_state_folder();
   ASSERT_TRUE(folder);
   EXPECT_TRUE(folder->is_absolute()) << folder->string();
   EXPECT_TRUE(fs::is_directory(*folder)) << folder->string();

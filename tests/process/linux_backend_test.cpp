@@ -359,6 +359,12 @@ int reuse_scenario(std::string& message) {
 }
 
 TEST(LinuxBackend, HandleNeverReachesAProcessThatReusedTheId) {
+#if defined(__SANITIZE_THREAD__)
+  // The sanitizer's background thread is copied into the forked child, and unshare refuses a
+  // new user namespace to a process of more than one thread.
+  GTEST_SKIP() << "the thread sanitizer's background thread makes the forked child "
+                  "multi-threaded, and unshare(CLONE_NEWUSER) refuses a multi-threaded process";
+#endif
   int channel[2];
   ASSERT_EQ(::pipe2(channel, O_CLOEXEC), 0);
   const pid_t outer = ::fork();

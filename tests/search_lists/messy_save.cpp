@@ -226,6 +226,14 @@ std::vector<std::uint64_t> make_players(MessySave& out, Generator& g, const Pool
     if (!pools.contracts.empty()) r.ptr(l.contract, g.pick(pools.contracts));
     fixture::PlayerObject object{r, coaches && g.chance(25), {}, std::nullopt};
     const std::uint64_t address = s.add_player(object);
+    if (!pools.contracts.empty() && !object.player_coach && g.chance(40)) {
+      // The contract allocated right after the player (or 16 bytes on, its team word then just
+      // past the bytes read with the record), its team word at times cut off.
+      if (g.chance(30)) s.allocate(16);
+      const std::uint64_t contract = s.add(Record(196).ptr(0x10, g.pick(pools.teams)));
+      s.place_u64(address + l.contract, contract);
+      if (g.chance(10)) cut_after(out, address, contract - address + 0x10 + g.below(8));
+    }
     if (g.chance(6)) cut_after(out, address, 8 + g.below(l.size + 300));
     players.push_back(address);
   }

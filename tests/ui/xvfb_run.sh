@@ -69,6 +69,9 @@ done
 [ -s "$work/display" ] || { echo "xvfb_run.sh: Xvfb gave no display" >&2; exit 3; }
 export DISPLAY=":$(head -n 1 "$work/display")"
 export LIBGL_ALWAYS_SOFTWARE=1
+# Mesa's software renderer draws on the calling thread: no renderer threads of its own, which the
+# thread sanitizer cannot see into, and less load on a busy test machine.
+export LP_NUM_THREADS=0
 
 timeout --kill-after=10 "$limit" "$@" &
 app=$!

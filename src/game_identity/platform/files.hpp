@@ -59,10 +59,6 @@ class File {
   std::intptr_t native_ = kInvalid;
 };
 
-// The user's local application-data folder ($XDG_STATE_HOME, else ~/.local/state; the known
-// folder LocalAppData on Windows); none when the system names none.
-std::optional<std::filesystem::path> local_data_folder();
-
 // The platform this build runs on, as "system/architecture": "linux/x86_64".
 std::string_view platform_name();
 

@@ -1,5 +1,5 @@
 #pragma once
-// What the settings need of the operating system: the user's configuration folder and a
+// What the settings need of the operating system beyond the user's folders: a
 // replacing write that never leaves a half-written file. Each system implements this header in
 // platform/<system>/; nothing here includes an operating-system header.
 
@@ -10,10 +10,6 @@
 #include "core/result.hpp"
 
 namespace velquor::settings::platform {
-
-// $XDG_CONFIG_HOME when it is an absolute path, else ~/.config; the roaming application-data
-// folder on Windows. None when the system names none.
-std::optional<std::filesystem::path> config_folder();
 
 // Writes the bytes to a temporary file beside `path`, flushes it to the disk and renames it
 // over `path`. On failure `path` is left as it was and the temporary file is removed.

@@ -1,7 +1,6 @@
 // Linux form of the file layer: POSIX descriptors, flock(2) and rename(2).
 
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -30,28 +29,6 @@ std::unexpected<FileError> last_error() { return std::unexpected(error_from_errn
 
 int fd_of(const File& file) { return static_cast<int>(file.native()); }
 
-// An absolute path from the environment, or none; relative ones are ignored as XDG asks.
-std::optional<std::filesystem::path> absolute_env(const char* name) {
-  const char* value = std::getenv(name);
-  if (value == nullptr || *value == '\0') return std::nullopt;
-  std::filesystem::path path(value);
-  if (!path.is_absolute()) return std::nullopt;
-  return path;
-}
-
-std::optional<std::filesystem::path> home_folder() {
-  if (auto home = absolute_env("HOME")) return home;
-  long hint = sysconf(_SC_GETPW_R_SIZE_MAX);
-  std::vector<char> buffer(hint > 0 ? static_cast<std::size_t>(hint) : 16384);
-  passwd entry{};
-  passwd* found = nullptr;
-  if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) != 0 || found == nullptr ||
-      found->pw_dir == nullptr || found->pw_dir[0] != '/') {
-    return std::nullopt;
-  }
-  return std::filesystem::path(found->pw_dir);
-}
-
 }  // namespace
 
 std::string os_error_text(std::uint32_t code) {
@@ -63,12 +40,6 @@ void File::close() {
   if (native_ == kInvalid) return;
   ::close(static_cast<int>(native_));
   native_ = kInvalid;
-}
-
-std::optional<std::filesystem::path> local_data_folder() {
-  if (auto state = absolute_env("XDG_STATE_HOME")) return state;
-  if (auto home = home_folder()) return *home / ".local" / "state";
-  return std::nullopt;
 }
 
 std::string_view platform_name() {

@@ -50,18 +50,6 @@ void File::close() {
   native_ = kInvalid;
 }
 
-std::optional<std::filesystem::path> local_data_folder() {
-  PWSTR path = nullptr;
-  const HRESULT result = SHGetKnownFolderPath(FOLDERID_LocalAppData, 0, nullptr, &path);
-  std::optional<std::filesystem::path> folder;
-  if (SUCCEEDED(result) && path != nullptr && path[0] != L'\0') {
-    folder = std::filesystem::path(path);
-  }
-  // The buffer is the caller's to free even when the call failed.
-  CoTaskMemFree(path);
-  return folder;
-}
-
 std::string_view platform_name() { return "windows/x86_64"; }
 
 FileResult<void> create_folders(const std::filesystem::path& dir) {

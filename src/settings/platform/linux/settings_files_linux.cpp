@@ -1,7 +1,6 @@
 // Linux form of the settings files: the XDG configuration folder, and write, fsync and rename(2).
 
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,28 +16,6 @@
 namespace velquor::settings::platform {
 
 namespace {
-
-// An absolute path from the environment, or none; relative ones are ignored as XDG asks.
-std::optional<std::filesystem::path> absolute_env(const char* name) {
-  const char* value = std::getenv(name);
-  if (value == nullptr || *value == '\0') return std::nullopt;
-  std::filesystem::path path(value);
-  if (!path.is_absolute()) return std::nullopt;
-  return path;
-}
-
-std::optional<std::filesystem::path> home_folder() {
-  if (auto home = absolute_env("HOME")) return home;
-  const long hint = sysconf(_SC_GETPW_R_SIZE_MAX);
-  std::vector<char> buffer(hint > 0 ? static_cast<std::size_t>(hint) : 16384);
-  passwd entry{};
-  passwd* found = nullptr;
-  if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) != 0 || found == nullptr ||
-      found->pw_dir == nullptr || found->pw_dir[0] != '/') {
-    return std::nullopt;
-  }
-  return std::filesystem::path(found->pw_dir);
-}
 
 // The system's message, a blank and the errno as "(0x%08X)".
 std::string errno_text(int code) {
@@ -58,12 +35,6 @@ Result<void> write_all(int fd, std::string_view bytes) {
 }
 
 }  // namespace
-
-std::optional<std::filesystem::path> config_folder() {
-  if (auto config = absolute_env("XDG_CONFIG_HOME")) return config;
-  if (auto home = home_folder()) return *home / ".config";
-  return std::nullopt;
-}
 
 Result<void> replace_file_contents(const std::filesystem::path& path, std::string_view bytes) {
   // One temporary name per process, so two running copies never write into each other's file.

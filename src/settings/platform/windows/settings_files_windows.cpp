@@ -49,18 +49,6 @@ std::string path_text(const std::filesystem::path& path) {
 
 }  // namespace
 
-std::optional<std::filesystem::path> config_folder() {
-  PWSTR path = nullptr;
-  const HRESULT result = SHGetKnownFolderPath(FOLDERID_RoamingAppData, 0, nullptr, &path);
-  std::optional<std::filesystem::path> folder;
-  if (SUCCEEDED(result) && path != nullptr && path[0] != L'\0') {
-    folder = std::filesystem::path(path);
-  }
-  // The buffer is the caller's to free even when the call failed.
-  CoTaskMemFree(path);
-  return folder;
-}
-
 Result<void> replace_file_contents(const std::filesystem::path& path, std::string_view bytes) {
   // One temporary name per process, so two running copies never write into each other's file.
   std::filesystem::path temporary = path;

@@ -1,8 +1,8 @@
-#include "shell/policy_panel.hpp"
+#include "club_policy_panel/policy_panel.hpp"
 
 #include <gtest/gtest.h>
 
-namespace velquor::shell {
+namespace velquor::club_policy_panel {
 namespace {
 
 using club_policy::ClubIdentity;
@@ -26,7 +26,7 @@ PolicyPanel waiting_for(std::uint64_t request) {
   return panel;
 }
 
-TEST(PolicyPanel, APreviewCountsOnlyAsTheAnswerToThePendingRequestForTheBoundClub) {
+TEST(PolicyPanelReplies, APreviewCountsOnlyAsTheAnswerToThePendingRequestForTheBoundClub) {
   PolicyPanel panel = waiting_for(5);
   on_policy_preview_reply(panel, 4, preview_of(kClub));  // an older request
   EXPECT_EQ(panel.pending_request, 5u);
@@ -41,14 +41,14 @@ TEST(PolicyPanel, APreviewCountsOnlyAsTheAnswerToThePendingRequestForTheBoundClu
   panel = waiting_for(6);
   on_policy_preview_reply(panel, 6, preview_of(ClubIdentity{0x300008, 3, 77}));
   EXPECT_FALSE(panel.preview);
-  EXPECT_EQ(panel.message, std::string(kPolicyClubChanged));
+  EXPECT_EQ(panel.message, std::string(kIdentityChanged));
 
   panel = waiting_for(7);
   on_policy_preview_reply(panel, 7, fail("Nenhum processo ligado"));
   EXPECT_EQ(panel.message, "Nenhum processo ligado");
 }
 
-TEST(PolicyPanel, WriteOutcomeMessages) {
+TEST(PolicyPanelReplies, WriteOutcomeMessages) {
   struct Case {
     bool confirmed;
     std::optional<std::string> text;
@@ -78,7 +78,7 @@ TEST(PolicyPanel, WriteOutcomeMessages) {
   }
 }
 
-TEST(PolicyPanel, ResetKeepsTheCounterAndTheTrialFlag) {
+TEST(PolicyPanelReplies, ResetKeepsTheCounterAndTheTrialFlag) {
   PolicyPanel panel = waiting_for(9);
   panel.policy_trial = true;
   panel.message = "x";
@@ -90,4 +90,4 @@ TEST(PolicyPanel, ResetKeepsTheCounterAndTheTrialFlag) {
 }
 
 }  // namespace
-}  // namespace velquor::shell
+}  // namespace velquor::club_policy_panel
