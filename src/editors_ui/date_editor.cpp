@@ -134,7 +134,7 @@ std::vector<PendingEdit> date_editor(UiStore& ui, std::string_view label, Image 
       changed = true;
     }
   };
-  const auto spec = [](double min, double max, double speed, float width) {
+  const auto drag_settings = [](double min, double max, double speed, float width) {
     ui::DragSettings s;
     s.min = min;
     s.max = max;
@@ -149,15 +149,15 @@ std::vector<PendingEdit> date_editor(UiStore& ui, std::string_view label, Image 
   ImGui::AlignTextToFramePadding();
   ui::label(label_text);
   row.item(ui::scaled(44));
-  take(detail::drag("##day", input.day, spec(1, 31, 0.2, 44), enabled), input.day);
+  take(detail::drag("##day", input.day, drag_settings(1, 31, 0.2, 44), enabled), input.day);
   row.item(slash);
   ImGui::TextUnformatted("/");
   row.item(ui::scaled(44));
-  take(detail::drag("##month", input.month, spec(1, 12, 0.2, 44), enabled), input.month);
+  take(detail::drag("##month", input.month, drag_settings(1, 12, 0.2, 44), enabled), input.month);
   row.item(slash);
   ImGui::TextUnformatted("/");
   row.item(ui::scaled(50));
-  take(detail::drag("##year", input.year, spec(years.min, years.max, 0.5, 50), enabled),
+  take(detail::drag("##year", input.year, drag_settings(years.min, years.max, 0.5, 50), enabled),
        input.year);
   const char* const button_text = "Calend\xC3\xA1rio";
   row.item(ImGui::CalcTextSize(button_text).x + ImGui::GetStyle().FramePadding.x * 2);

@@ -34,7 +34,7 @@ class FieldScope {
   FieldScope& operator=(const FieldScope&) = delete;
 };
 
-ui::DragSettings spec(double min, double max, double speed, float width) {
+ui::DragSettings drag_settings(double min, double max, double speed, float width) {
   ui::DragSettings s;
   s.min = min;
   s.max = max;
@@ -51,7 +51,12 @@ std::optional<PendingEdit> rating_widget(UiStore& ui, const FieldDef& def, Image
                                          std::uint64_t base, const editors::FieldShow& shown) {
   const double start = shown.start;
   const Rgba colour = editors::rating_colour(static_cast<std::uint32_t>(start), theme_of(ui));
-  const auto result = drag("##rating", start, spec(1, 20, 0.1, 44), editing_enabled(ui), colour);
+  // The widget holds the shown value itself, though a 0 reads as 1: a drag that ends on 1 then
+  // differs from what was read and stores the 1 it shows.
+  const auto value = editors::rating_shown(def.kind, static_cast<std::uint8_t>(shown.stored));
+  ui::DragSettings settings = drag_settings(1, 20, 0.1, 44);
+  settings.format = [](double v) { return ui::plain_number_text(std::max(v, 1.0), 0); };
+  const auto result = drag("##rating", value, settings, editing_enabled(ui), colour);
   if (!result) return std::nullopt;
   return editors::rating_edit(def, image, base, *result);
 }
@@ -117,7 +122,7 @@ std::vector<PendingEdit> byte_pair_editor(UiStore& ui, Image image, const FieldD
       return;
     }
     ImGui::PushID(name);
-    const auto result = drag("##ability", shown.start, spec(0, 200, 0.5, 44), enabled);
+    const auto result = drag("##ability", shown.start, drag_settings(0, 200, 0.5, 44), enabled);
     ImGui::PopID();
     if (result) {
       if (auto edit = editors::ability_edit(def, which, image, base, *result)) {
@@ -142,7 +147,8 @@ std::optional<PendingEdit> u8_max_editor(UiStore& ui, const FieldDef& def, Image
   }
   const FieldScope scope("u8_max", base, def.offset);
   label_cell(def.label);
-  const auto result = drag("##u8", shown.start, spec(0, max, 0.5, 44), editing_enabled(ui));
+  const auto result =
+      drag("##u8", shown.start, drag_settings(0, max, 0.5, 44), editing_enabled(ui));
   if (!result) return std::nullopt;
   return editors::u8_max_edit(def, image, max, base, *result);
 }
@@ -157,7 +163,7 @@ std::optional<PendingEdit> u16_editor(UiStore& ui, const FieldDef& def, Image im
   }
   const FieldScope scope("u16", base, def.offset);
   label_cell(def.label);
-  ui::DragSettings s = spec(0, editors::u16_editor_max(def, max), 1.0, 50);
+  ui::DragSettings s = drag_settings(0, editors::u16_editor_max(def, max), 1.0, 50);
   s.format = [](double v) { return money::format_grouped(v); };
   s.parse = [](std::string_view text) { return money::parse_number_text(text); };
   const auto result = drag("##u16", shown.start, s, editing_enabled(ui));
@@ -171,7 +177,7 @@ std::optional<PendingEdit> u32_money_editor(UiStore& ui, const FieldDef& def, Im
   if (!shown.drawn) return std::nullopt;
   const FieldScope scope("u32_money", base, def.offset);
   label_cell(def.label);
-  ui::DragSettings s = spec(0, std::numeric_limits<std::uint32_t>::max(), 100.0, 90);
+  ui::DragSettings s = drag_settings(0, std::numeric_limits<std::uint32_t>::max(), 100.0, 90);
   s.format = [](double v) { return money::format_money(v); };
   s.parse = [](std::string_view text) { return money::parse_money_text(text); };
   const auto result = drag("##money", shown.start, s, editing_enabled(ui));
@@ -190,7 +196,7 @@ std::optional<PendingEdit> i32_money_editor(UiStore& ui, std::string_view label,
   const std::string salt = fmt::format("{:x}", address);
   ImGui::PushID(salt.c_str());
   label_cell(label);
-  ui::DragSettings s = spec(editors::i32_money_lowest(unset_allowed),
+  ui::DragSettings s = drag_settings(editors::i32_money_lowest(unset_allowed),
                         std::numeric_limits<std::int32_t>::max(), 10000.0, 90);
   s.format = [](double v) { return money::format_unset_money(v); };
   s.parse = [unset_allowed](std::string_view text) {
@@ -247,7 +253,7 @@ std::optional<PendingEdit> optional_u8_editor(UiStore& ui, std::string_view labe
   }
   const FieldScope scope("optional_u8", base, def.offset);
   label_cell(label);
-  ui::DragSettings s = spec(0, max, 0.2, 44);
+  ui::DragSettings s = drag_settings(0, max, 0.2, 44);
   s.format = [](double v) { return money::format_none_zero(v); };
   const auto result = drag("##optional", shown.start, s, editing_enabled(ui));
   if (!result) return std::nullopt;

@@ -39,7 +39,8 @@ void text_cell(std::string_view text, float width, std::optional<Rgba> colour,
 }
 
 std::optional<double> drag(std::string_view id, double value,
-                           const ui::DragSettings& settings, bool enabled, std::optional<Rgba> text_colour) {
+                           const ui::DragSettings& settings, bool enabled,
+                           std::optional<Rgba> text_colour) {
   ImGui::BeginDisabled(!enabled);
   if (text_colour) ImGui::PushStyleColor(ImGuiCol_Text, ui::to_imvec4(*text_colour));
   auto result = ui::drag_value(id, value, settings);

@@ -57,6 +57,24 @@ TEST(RatingEditorWidget, ADragGivesOneEditWhenItEndsAndTheImageFollows) {
   EXPECT_EQ(edit.address, kBase + 1);
 }
 
+TEST(RatingEditorWidget, AStoredZeroShowsOneAndADragEndingOnOneStoresIt) {
+  for (const auto& [kind, stored] : {std::pair{ValueKind::RawByte, std::uint8_t{1}},
+                                     std::pair{ValueKind::ScaledByte, std::uint8_t{3}}}) {
+    Bytes image{0};
+    const FieldDef def = field(kind, 0);
+    EditorBench bench([&](auto& out) { add(out, rating_editor(bench.store, def, image, kBase)); });
+    const auto widgets = bench.widgets_on_first_row();
+    ASSERT_EQ(widgets.size(), 1u);
+    bench.drag(widgets[0], -30);  // held at 1
+    ASSERT_EQ(bench.edits.size(), 1u);
+    EXPECT_EQ(bench.edits[0].old_bytes, Bytes{0});
+    EXPECT_EQ(bench.edits[0].new_bytes, Bytes{stored});
+    EXPECT_EQ(bench.edits[0].text, "Finalização: 0 → 1");
+    bench.drag(widgets[0], -30);  // 1 to 1 now: nothing
+    EXPECT_EQ(bench.edits.size(), 1u);
+  }
+}
+
 TEST(RatingEditorWidget, TypedValuesAreHeldInRangeAndBadTextChangesNothing) {
   Bytes image{0};
   const FieldDef def = field(ValueKind::ScaledByte, 0);
