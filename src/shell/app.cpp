@@ -134,7 +134,7 @@ void open_my_club(App& app, UiStore& store) {
 }
 
 player::PlayerProfile provisional_player(const search_lists::PlayerRow& row,
-                                         const std::optional<process::GameBuild>& build) {
+                                         const std::optional<game_identity::GameBuild>& build) {
   player::PlayerProfile p;
   p.address = row.address;
   p.index = row.index;
@@ -146,7 +146,7 @@ player::PlayerProfile provisional_player(const search_lists::PlayerRow& row,
 }
 
 staff::StaffProfile provisional_staff(const search_lists::StaffRow& row,
-                                      const std::optional<process::GameBuild>& build) {
+                                      const std::optional<game_identity::GameBuild>& build) {
   staff::StaffProfile s;
   s.address = row.address;
   s.index = row.index;
@@ -246,9 +246,9 @@ std::optional<std::string> undo_unavailable_text(const App& app) {
 
 std::string game_label(const App& app, std::uint32_t pid) {
   if (!app.game_build) return fmt::format("PID {}", pid);
-  const process::GameBuild& build = *app.game_build;
-  const std::string_view name = process::display_name(build);
-  const process::BuildRecognition r = build.recognition;
+  const game_identity::GameBuild& build = *app.game_build;
+  const std::string_view name = game_identity::display_name(build);
+  const game_identity::BuildRecognition r = build.recognition;
   if (!r.is_recorded() && app.connection == ConnectionState::WaitingForSave) {
     return fmt::format("{} (verificando o mapa…) (PID {})", name, pid);
   }
@@ -256,17 +256,17 @@ std::string game_label(const App& app, std::uint32_t pid) {
   return fmt::format("{} (só leitura: endereços detectados) (PID {})", name, pid);
 }
 
-bool map_writable(const std::optional<process::GameBuild>& build) {
+bool map_writable(const std::optional<game_identity::GameBuild>& build) {
   if (!build) return true;
-  const process::BuildRecognition r = build->recognition;
-  return r.is_recorded() || r.quality() == process::DetectionQuality::MatchesRecorded;
+  const game_identity::BuildRecognition r = build->recognition;
+  return r.is_recorded() || r.quality() == game_identity::DetectionQuality::MatchesRecorded;
 }
 
-std::string window_title(const std::optional<process::GameBuild>& build,
+std::string window_title(const std::optional<game_identity::GameBuild>& build,
                          const std::optional<std::string>& branch) {
   std::string title(kProductTitle);
   if (build && build->recorded != nullptr) {
-    title += fmt::format(" · {}", process::display_name(*build));
+    title += fmt::format(" · {}", game_identity::display_name(*build));
   }
   if (branch && !branch->empty()) title += fmt::format(" [{}]", *branch);
   return title;

@@ -22,8 +22,8 @@
 #include "edit_history/edit_history.hpp"
 #include "fields/game_date.hpp"
 #include "player/player_profile.hpp"
-#include "process/builds.hpp"
-#include "process/detection.hpp"
+#include "game_identity/builds.hpp"
+#include "game_identity/detection.hpp"
 #include "search_lists/search_lists.hpp"
 #include "settings/settings.hpp"
 #include "shell/nav_history.hpp"
@@ -97,7 +97,7 @@ struct App {
   std::optional<staff::StaffProfile> staff_profile;
   std::optional<club::ClubProfile> club_profile;
   std::optional<staff::StaffProfile> manager_profile;
-  std::vector<process::AttachCandidate> attach_candidates;
+  std::vector<game_identity::AttachCandidate> attach_candidates;
   NameRecords name_records;
   std::vector<ProfileTab> profile_tabs;  // in opening order
   NavHistory nav_history;
@@ -112,7 +112,7 @@ struct App {
   std::uint32_t pid = 0;  // meaningful only while a game is attached
   MonoTime last_poll{};
   MonoTime last_attach_try{};
-  std::optional<process::GameBuild> game_build;
+  std::optional<game_identity::GameBuild> game_build;
   std::set<std::uint32_t> skipped_pids;  // map validation failed; automatic attach passes them over
   std::map<std::uint64_t, club::ClubProfile> club_cache;  // by record address
   std::map<std::uint64_t, player::PlayerProfile> player_cache;
@@ -171,7 +171,7 @@ std::optional<std::string> undo_unavailable_text(const App& app);
 // "{build} (PID {pid})" with the remarks of the map's recognition.
 std::string game_label(const App& app, std::uint32_t pid);
 
-std::string window_title(const std::optional<process::GameBuild>& build,
+std::string window_title(const std::optional<game_identity::GameBuild>& build,
                          const std::optional<std::string>& branch);
 
 // "Raw bytes: " and the first 32 bytes in hexadecimal, " …" when there are more.
@@ -182,12 +182,12 @@ edit_history::EditBatch player_edit_batch(const player::PlayerProfile& profile);
 
 // Provisional profiles made from a search-list row, shown until the worker's profile arrives.
 player::PlayerProfile provisional_player(const search_lists::PlayerRow& row,
-                                         const std::optional<process::GameBuild>& build);
+                                         const std::optional<game_identity::GameBuild>& build);
 staff::StaffProfile provisional_staff(const search_lists::StaffRow& row,
-                                      const std::optional<process::GameBuild>& build);
+                                      const std::optional<game_identity::GameBuild>& build);
 
 // Whether the map in use may be written: recorded, or detected and matching a recorded one.
-bool map_writable(const std::optional<process::GameBuild>& build);
+bool map_writable(const std::optional<game_identity::GameBuild>& build);
 
 // Whether the edit history has writes whose outcome has not come back.
 bool writes_awaiting(const App& app);

@@ -85,7 +85,7 @@ void apply_nav_entry(App& app, const NavEntry& entry) {
   }
 }
 
-bool same_build_in_every_part(const process::GameBuild& a, const process::GameBuild& b) {
+bool same_build_in_every_part(const game_identity::GameBuild& a, const game_identity::GameBuild& b) {
   return a.recorded == b.recorded && a.addresses == b.addresses && a.store == b.store &&
          a.recognition == b.recognition;
 }

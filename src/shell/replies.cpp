@@ -30,8 +30,8 @@ bool offline_or_closed(const App& app) {
          app.connection == ConnectionState::ClosedReadOnly;
 }
 
-bool same_candidates(const std::vector<process::AttachCandidate>& a,
-                     const std::vector<process::AttachCandidate>& b) {
+bool same_candidates(const std::vector<game_identity::AttachCandidate>& a,
+                     const std::vector<game_identity::AttachCandidate>& b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i) {
     if (a[i].pid != b[i].pid || !(a[i].build == b[i].build)) return false;
@@ -80,10 +80,10 @@ void game_closed(App& app) {
 
 }  // namespace
 
-std::vector<process::AttachCandidate> drop_skipped_pids(
-    const std::vector<process::AttachCandidate>& candidates, const std::set<std::uint32_t>& skipped) {
-  std::vector<process::AttachCandidate> kept;
-  for (const process::AttachCandidate& c : candidates) {
+std::vector<game_identity::AttachCandidate> drop_skipped_pids(
+    const std::vector<game_identity::AttachCandidate>& candidates, const std::set<std::uint32_t>& skipped) {
+  std::vector<game_identity::AttachCandidate> kept;
+  for (const game_identity::AttachCandidate& c : candidates) {
     if (!skipped.contains(c.pid)) kept.push_back(c);
   }
   return kept;
@@ -132,12 +132,12 @@ void handle_reply(App& app, Reply reply) {
           app.attach_candidates = std::move(r.candidates);
         } else if constexpr (std::is_same_v<T, Reply::ProcessList>) {
           if (app.skipped_pids.empty() || !offline_or_closed(app) || !r.candidates) return;
-          const std::vector<process::AttachCandidate>& listed = *r.candidates;
+          const std::vector<game_identity::AttachCandidate>& listed = *r.candidates;
           std::erase_if(app.skipped_pids, [&listed](std::uint32_t pid) {
             return std::none_of(listed.begin(), listed.end(),
-                                [pid](const process::AttachCandidate& c) { return c.pid == pid; });
+                                [pid](const game_identity::AttachCandidate& c) { return c.pid == pid; });
           });
-          std::vector<process::AttachCandidate> left = drop_skipped_pids(listed, app.skipped_pids);
+          std::vector<game_identity::AttachCandidate> left = drop_skipped_pids(listed, app.skipped_pids);
           if (left.size() == 1) {
             send_command(app, bridge::Command::Attach{left.front().pid});
           } else if (left.size() > 1) {

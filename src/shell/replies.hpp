@@ -14,7 +14,7 @@ namespace velquor::shell {
 void handle_reply(App& app, bridge::Reply reply);
 
 // The candidates whose process is not set aside, in their order.
-std::vector<process::AttachCandidate> drop_skipped_pids(
-    const std::vector<process::AttachCandidate>& candidates, const std::set<std::uint32_t>& skipped);
+std::vector<game_identity::AttachCandidate> drop_skipped_pids(
+    const std::vector<game_identity::AttachCandidate>& candidates, const std::set<std::uint32_t>& skipped);
 
 }  // namespace velquor::shell

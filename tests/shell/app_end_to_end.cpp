@@ -54,11 +54,11 @@ class NoViewport final : public Viewport {
 };
 
 struct EndToEnd : ::testing::Test {
-  EndToEnd() : save(*process::recorded_build_named("FM27_STEAM"), {4'000, 1'000, 100}) {}
+  EndToEnd() : save(*game_identity::recorded_build_named("FM27_STEAM"), {4'000, 1'000, 100}) {}
 
   void SetUp() override {
     fixture::SyntheticGameOptions options = save.save().synthetic_options();
-    options.install_folder = bridge::testing::steam_folder(process::GameRelease::Fm27);
+    options.install_folder = bridge::testing::steam_folder(game_identity::GameRelease::Fm27);
     options.modules.at(0).file = save.save().module_file();
     auto started = fixture::SyntheticGame::start(std::move(options));
     ASSERT_TRUE(started) << started.error();

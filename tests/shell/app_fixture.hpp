@@ -14,7 +14,7 @@
 #include <variant>
 #include <vector>
 
-#include "process/builds.hpp"
+#include "game_identity/builds.hpp"
 #include "shell/app.hpp"
 #include "shell/frame.hpp"
 #include "shell/ports.hpp"
@@ -158,16 +158,16 @@ struct Harness {
   App app;
 };
 
-inline const process::RecordedBuild& recorded(const char* name) {
-  return *process::recorded_build_named(name);
+inline const game_identity::RecordedBuild& recorded(const char* name) {
+  return *game_identity::recorded_build_named(name);
 }
 
 // The FM27 Steam build as recorded.
-inline process::GameBuild fm27_build() { return process::game_build_of(recorded("FM27_STEAM")); }
+inline game_identity::GameBuild fm27_build() { return game_identity::game_build_of(recorded("FM27_STEAM")); }
 
-inline process::GameBuild detected_build(process::DetectionQuality quality) {
-  process::GameBuild b = fm27_build();
-  b.recognition = process::BuildRecognition::detected(quality);
+inline game_identity::GameBuild detected_build(game_identity::DetectionQuality quality) {
+  game_identity::GameBuild b = fm27_build();
+  b.recognition = game_identity::BuildRecognition::detected(quality);
   return b;
 }
 

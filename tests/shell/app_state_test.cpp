@@ -95,9 +95,9 @@ TEST(ResetSession, EndsEverythingOfTheSaveButKeepsThePage) {
 }
 
 TEST(GameLabel, NamesTheBuildAndItsMap) {
-  using process::DetectionQuality;
+  using game_identity::DetectionQuality;
   struct Case {
-    std::optional<process::GameBuild> build;
+    std::optional<game_identity::GameBuild> build;
     ConnectionState connection;
     const char* text;
   };
@@ -122,7 +122,7 @@ TEST(GameLabel, NamesTheBuildAndItsMap) {
 TEST(WindowTitle, ShowsTheBuildAndANonEmptyBranch) {
   EXPECT_EQ(window_title(std::nullopt, std::nullopt), "Velquor Editor de Saves FM24-FM26");
   EXPECT_EQ(window_title(std::nullopt, std::string()), "Velquor Editor de Saves FM24-FM26");
-  process::GameBuild gp = process::game_build_of(testing::recorded("FM27_GAMEPASS"));
+  game_identity::GameBuild gp = game_identity::game_build_of(testing::recorded("FM27_GAMEPASS"));
   EXPECT_EQ(window_title(gp, std::string("x")),
             "Velquor Editor de Saves FM24-FM26 · FM27 Game Pass [x]");
 }

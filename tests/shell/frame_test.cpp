@@ -150,10 +150,10 @@ TEST(Frame, TheWidgetsSeeTheFramesValues) {
   h.frame(read);
   EXPECT_EQ(editing, true);
   EXPECT_TRUE(shared_search_lists(h.store));
-  h.app.game_build = testing::detected_build(process::DetectionQuality::Complete);
+  h.app.game_build = testing::detected_build(game_identity::DetectionQuality::Complete);
   h.frame(read);
   EXPECT_EQ(editing, false);  // a scanned map is read-only
-  h.app.game_build = testing::detected_build(process::DetectionQuality::MatchesRecorded);
+  h.app.game_build = testing::detected_build(game_identity::DetectionQuality::MatchesRecorded);
   h.frame(read);
   EXPECT_EQ(editing, true);
 }
@@ -299,7 +299,7 @@ TEST(Frame, AHistoryItemOpensOnlyWhileItStillNamesARowOfTheSave) {
       {"no uid", [](auto& b) { b.uid.reset(); }},
       {"another slot", [](auto& b) { b.entity.index = 2; }},
       {"another build", [](auto& b) { b.build = testing::detected_build(
-                                          process::DetectionQuality::MatchesRecorded); }},
+                                          game_identity::DetectionQuality::MatchesRecorded); }},
       {"another kind", [](auto& b) { b.kind = edit_history::EditTargetKind::Staff; }},
   };
   for (const Case& c : cases) {

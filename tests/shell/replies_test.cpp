@@ -14,7 +14,7 @@ using testing::connect_with_lists;
 using testing::Harness;
 using Names = std::vector<std::string>;
 
-process::AttachCandidate candidate(std::uint32_t pid) { return {testing::fm27_build(), pid}; }
+game_identity::AttachCandidate candidate(std::uint32_t pid) { return {testing::fm27_build(), pid}; }
 
 std::string status(const App& app) { return app.status_message ? app.status_message->text : ""; }
 
