@@ -25,6 +25,16 @@ using namespace ui::literals;
 
 namespace {
 
+ItemLog* g_item_log = nullptr;
+
+// Notes where the control just drawn is, when a test asked.
+void note_item(std::string_view text) {
+  if (g_item_log == nullptr) return;
+  const ImVec2 a = ImGui::GetItemRectMin();
+  const ImVec2 b = ImGui::GetItemRectMax();
+  (*g_item_log)[std::string(text)] = ItemRect{a.x, a.y, b.x, b.y};
+}
+
 // The text as the fonts can show it (symbols they lack in their plain form).
 std::string shown(std::string_view text) {
   std::string storage;
@@ -50,13 +60,29 @@ void hover_text(std::string_view text, ImGuiHoveredFlags flags = 0) {
 }
 
 bool button(std::string_view text, ImVec2 size = ImVec2(0, 0)) {
-  return ImGui::Button(shown(text).c_str(), size);
+  const bool clicked = ImGui::Button(shown(text).c_str(), size);
+  note_item(text);
+  return clicked;
+}
+
+bool menu_item(std::string_view text, bool selected = false) {
+  const bool clicked = ImGui::MenuItem(shown(text).c_str(), nullptr, selected);
+  note_item(text);
+  return clicked;
+}
+
+// A menu or submenu; its button is noted while it is closed.
+bool begin_menu(std::string_view text) {
+  const bool open = ImGui::BeginMenu(shown(text).c_str());
+  if (!open) note_item(text);
+  return open;
 }
 
 bool selectable(std::string_view text, bool selected, ImVec2 size) {
   ImGui::PushStyleVar(ImGuiStyleVar_SelectableTextAlign, ImVec2(0.0f, 0.5f));
   const bool clicked = ImGui::Selectable(shown(text).c_str(), selected, 0, size);
   ImGui::PopStyleVar();
+  note_item(text);
   return clicked;
 }
 
@@ -83,33 +109,35 @@ float bottom_panel_height() {
 
 }  // namespace
 
+void set_item_log(ItemLog* log) { g_item_log = log; }
+
 // ---- Top panel and menus ----
 
 void file_menu(App& app, FrameRequests& requests, PanelContext& context) {
   const bool connected = app.connection == ConnectionState::Connected;
   ImGui::BeginDisabled(!connected);
-  if (ImGui::MenuItem("Carregar Save")) requests.load_lists = true;
+  if (menu_item("Carregar Save")) requests.load_lists = true;
   ImGui::EndDisabled();
   if (!connected) {
     hover_text("Disponível depois que um save for carregado e o editor estiver conectado",
                ImGuiHoveredFlags_AllowWhenDisabled);
   }
   ImGui::Separator();
-  if (ImGui::MenuItem("Sair")) context.close_window = true;
+  if (menu_item("Sair")) context.close_window = true;
 }
 
 void settings_menu(App& app, PanelContext& context) {
   settings::AppSettings& s = app.settings;
-  if (ImGui::BeginMenu("Tema")) {
+  if (begin_menu("Tema")) {
     for (const settings::Theme t :
          {settings::Theme::Dark, settings::Theme::Light, settings::Theme::DarkBlue}) {
-      if (ImGui::MenuItem(std::string(shell::theme_label(t)).c_str(), nullptr, s.theme == t)) {
+      if (menu_item(shell::theme_label(t), s.theme == t)) {
         shell::choose_theme(app, context.visuals, t);
       }
     }
     ImGui::EndMenu();
   }
-  if (ImGui::BeginMenu("Escala")) {
+  if (begin_menu("Escala")) {
     const int before = static_cast<int>(s.scale);
     ui::label(before == 2 ? "150%" : before == 1 ? "125%" : "100%");
     int step = before;
@@ -119,10 +147,10 @@ void settings_menu(App& app, PanelContext& context) {
     }
     ImGui::EndMenu();
   }
-  if (ImGui::BeginMenu("Moeda")) {
+  if (begin_menu("Moeda")) {
     for (const settings::Currency c : {settings::Currency::Brl, settings::Currency::Usd,
                                        settings::Currency::Eur, settings::Currency::Gbp}) {
-      if (ImGui::MenuItem(shown(shell::currency_label(c)).c_str(), nullptr, s.currency == c)) {
+      if (menu_item(shell::currency_label(c), s.currency == c)) {
         shell::choose_currency(app, c);
       }
     }
@@ -148,12 +176,11 @@ void settings_menu(App& app, PanelContext& context) {
     }
     ImGui::EndMenu();
   }
-  if (ImGui::BeginMenu(shown("Exibição do Salário").c_str())) {
+  if (begin_menu("Exibição do Salário")) {
     for (const settings::WagePeriod p : {settings::WagePeriod::Weekly,
                                          settings::WagePeriod::Monthly,
                                          settings::WagePeriod::Yearly}) {
-      if (ImGui::MenuItem(std::string(shell::wage_period_label(p)).c_str(), nullptr,
-                          s.wage_period == p)) {
+      if (menu_item(shell::wage_period_label(p), s.wage_period == p)) {
         shell::choose_wage_period(app, p);
       }
     }
@@ -161,10 +188,12 @@ void settings_menu(App& app, PanelContext& context) {
   }
   ImGui::Separator();
   bool reload = s.reload_on_tab_switch;
-  if (ImGui::Checkbox("Recarregar ao trocar de aba", &reload)) {
+  const bool toggled = ImGui::Checkbox("Recarregar ao trocar de aba", &reload);
+  note_item("Recarregar ao trocar de aba");
+  if (toggled) {
     shell::set_reload_on_tab_switch(app, reload);
   }
-  if (ImGui::BeginMenu("Pacote de Rostos")) {
+  if (begin_menu("Pacote de Rostos")) {
     ui::truncated_text(s.face_pack_path ? *s.face_pack_path : std::string("(nenhuma)"),
                        320_scaled);
     if (button("Definir pasta…")) {
@@ -193,13 +222,13 @@ void menu_bar(App& app, FrameRequests& requests, PanelContext& context) {
   ImGui::PopStyleVar();
   if (!open) return;
   ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(2_scaled, 0.0f));
-  if (ImGui::BeginMenu("Arquivo")) {
+  if (begin_menu("Arquivo")) {
     ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, style.ItemSpacing);
     file_menu(app, requests, context);
     ImGui::PopStyleVar();
     ImGui::EndMenu();
   }
-  if (ImGui::BeginMenu(shown("Configurações").c_str())) {
+  if (begin_menu("Configurações")) {
     ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, style.ItemSpacing);
     settings_menu(app, context);
     ImGui::PopStyleVar();
@@ -248,6 +277,7 @@ void nav_bar(bool can_back, bool can_forward, bool can_reload, FrameRequests& re
     first = false;
     ImGui::BeginDisabled(!e.enabled);
     const bool clicked = ImGui::Button(e.glyph, ImVec2(28_scaled, 22_scaled));
+    note_item(e.glyph);
     ImGui::EndDisabled();
     ImGui::PopFont();
     hover_text(e.enabled ? e.on : e.off, ImGuiHoveredFlags_AllowWhenDisabled);
@@ -277,6 +307,7 @@ void connection_panel(App& app, FrameRequests& requests) {
     }
   }
   ImGui::Checkbox("Conectar automaticamente", &app.auto_connect);
+  note_item("Conectar automaticamente");
   if (shows_reload_save(state, app.lists_status) && button("↻ Recarregar Save")) {
     requests.load_lists = true;
   }
@@ -310,8 +341,13 @@ void framed_connection_panel(App& app, FrameRequests& requests) {
   ImGui::Dummy(ImVec2(width, 0.0f));
 }
 
+// The toolkit widens a selectable by the item spacing; this makes the whole button 30 points.
+float page_button_height() {
+  return ui::scaled(kPageButtonHeight) - ImGui::GetStyle().ItemSpacing.y;
+}
+
 void page_button(App& app, Page page, std::string_view text, FrameRequests& requests) {
-  if (selectable(text, app.page == page, ImVec2(0, ui::scaled(kPageButtonHeight)))) {
+  if (selectable(text, app.page == page, ImVec2(0, page_button_height()))) {
     app.page = page;
     requests.page_clicked = true;
   }
@@ -334,7 +370,7 @@ void left_panel(App& app, FrameRequests& requests, shell::UiStore& store) {
   space(12);
   ui::label("GESTÃO", ui::LabelStyle::Strong);
   page_button(app, Page::Manager, shell::page_button_text(Page::Manager), requests);
-  if (selectable("Seu Clube", my_club_selected(app), ImVec2(0, ui::scaled(kPageButtonHeight)))) {
+  if (selectable("Seu Clube", my_club_selected(app), ImVec2(0, page_button_height()))) {
     click_my_club(app, store);
   }
   hover_text("Abrir o clube do seu técnico");
@@ -434,7 +470,9 @@ TabStripAnswer tab_strip(const std::string& header, App& app, FrameRequests& req
     app.selected_tab.reset();
     answer.results_chosen = true;
   }
-  const float height = std::max(22_scaled, ImGui::GetTextLineHeight());
+  note_item(header);
+  const float height =
+      std::max(22_scaled - ImGui::GetStyle().ItemSpacing.y, ImGui::GetTextLineHeight());
   for (std::size_t i = 0; i < app.profile_tabs.size(); ++i) {
     const shell::ProfileTab& tab = app.profile_tabs[i];
     if (static_cast<std::uint8_t>(tab.kind) + 1 != static_cast<std::uint8_t>(app.page)) continue;
@@ -442,7 +480,10 @@ TabStripAnswer tab_strip(const std::string& header, App& app, FrameRequests& req
     ImGui::PushID(static_cast<int>(i));
     const std::string text = shown(tab_label(tab));
     const float width = std::min(ImGui::CalcTextSize(text.c_str()).x, 360_scaled);
-    if (ImGui::Selectable(text.c_str(), app.selected_tab == i, 0, ImVec2(width, height))) {
+    const bool clicked = ImGui::Selectable(text.c_str(), app.selected_tab == i, 0,
+                                           ImVec2(width, height));
+    note_item(tab_label(tab));
+    if (clicked) {
       if (in_close_area(ImGui::GetIO().MousePos.x, ImGui::GetItemRectMax().x, ui::current_zoom())) {
         answer.close = i;
       } else {

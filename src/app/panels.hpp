@@ -4,6 +4,7 @@
 // panel that routes to the pages. What they show and what a click changes comes from the App and
 // the rules in panel_rules.hpp; requests go into the frame's FrameRequests.
 
+#include <map>
 #include <optional>
 #include <string>
 
@@ -59,6 +60,14 @@ TabStripAnswer tab_strip(const std::string& header, shell::App& app,
 // The four panels of one frame, in their order: top, left, bottom, central.
 void draw_panels(shell::App& app, shell::UiStore& store, shell::FrameRequests& requests,
                  const shell::FrameResults& results, PanelContext& context, PanelLayout& layout);
+
+// Where each labelled control of the last frames was drawn, for tests that click them: the
+// label as shown (with its id part) to its rectangle in screen points. Off unless set.
+struct ItemRect {
+  float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+};
+using ItemLog = std::map<std::string, ItemRect, std::less<>>;
+void set_item_log(ItemLog* log);
 
 // A chosen folder (or why there is none) once the folder picker has closed.
 void take_folder_choice(shell::App& app, ui::FolderPicker* picker);
