@@ -330,7 +330,9 @@ void framed_connection_panel(App& app, FrameRequests& requests) {
   ImGui::PopTextWrapPos();
   ImGui::EndGroup();
   const float bottom = ImGui::GetItemRectMax().y + margin;
-  const float right = std::max(start.x + width, ImGui::GetItemRectMax().x + margin);
+  // A label wider than the panel widens the frame up to the panel's edge, not past it.
+  const float right = std::clamp(ImGui::GetItemRectMax().x + margin, start.x + width,
+                                 ImGui::GetWindowPos().x + ImGui::GetWindowContentRegionMax().x);
   draw->ChannelsSetCurrent(0);
   const ImVec2 end(right, bottom);
   const float rounding = ImGui::GetStyle().FrameRounding;
