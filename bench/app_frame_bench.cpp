@@ -84,6 +84,7 @@ shell::App connected_app(std::uint64_t humans) {
 }
 
 struct Loaded {
+  explicit Loaded(std::uint64_t humans) : app(connected_app(humans)) {}
   shell::App app;
   shell::UiStore store;
   QuietViewport viewport;
@@ -93,7 +94,7 @@ struct Loaded {
 Loaded& loaded(std::uint64_t humans) {
   static std::map<std::uint64_t, std::unique_ptr<Loaded>> made;
   auto& slot = made[humans];
-  if (!slot) slot = std::make_unique<Loaded>(Loaded{connected_app(humans), {}, {}, {}});
+  if (!slot) slot = std::make_unique<Loaded>(humans);
   return *slot;
 }
 

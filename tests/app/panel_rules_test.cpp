@@ -140,11 +140,13 @@ TEST(PanelRules, ClosingTabsKeepsTheProfileOnView) {
   EXPECT_FALSE(close_tab(h.app, 0));  // left of it: the index follows the profile
   EXPECT_EQ(h.app.selected_tab, 1u);
   EXPECT_EQ(h.app.profile_tabs[1].title, "T2");
-  EXPECT_TRUE(close_tab(h.app, 1));  // the one on view
+  EXPECT_FALSE(close_tab(h.app, 0));  // just left of it
+  EXPECT_EQ(h.app.selected_tab, 0u);
+  EXPECT_EQ(h.app.profile_tabs[0].title, "T2");
+  EXPECT_TRUE(close_tab(h.app, 0));  // the one on view
   EXPECT_FALSE(h.app.selected_tab);
-  EXPECT_EQ(h.app.profile_tabs.size(), 1u);
+  EXPECT_TRUE(h.app.profile_tabs.empty());
   EXPECT_TRUE(close_tab(h.app, 5));  // gone already: nothing changes
-  EXPECT_EQ(h.app.profile_tabs.size(), 1u);
 }
 
 TEST(PanelRules, CloseAreaIsTheRightmost18Points) {

@@ -3,6 +3,7 @@
 // App on fake workers.
 
 #include <gtest/gtest.h>
+#include <imgui_internal.h>
 
 #include <algorithm>
 #include <string>
@@ -307,6 +308,32 @@ TEST(PanelsHeadless, FileMenu) {
     d.click("Sair");
     EXPECT_TRUE(d.closed);
   }
+}
+
+// Whether the last frame showed a tooltip.
+bool tooltip_shown() {
+  const ImGuiWindow* tip = ImGui::FindWindowByName("##Tooltip_00");
+  return tip != nullptr && tip->Active;
+}
+
+// Disabled controls still explain themselves when hovered.
+TEST(PanelsHeadless, HoverTextsOfDisabledControls) {
+  Drawn d;
+  d.frame();
+  d.frame();
+  d.ui.mouse_to(d.centre_of("⬅"));
+  d.frame();
+  d.frame();
+  EXPECT_TRUE(tooltip_shown());
+  open_menu(d, "Arquivo");
+  d.ui.mouse_to(d.centre_of("Carregar Save"));
+  d.frame();
+  d.frame();
+  EXPECT_TRUE(tooltip_shown());
+  d.ui.mouse_to(d.centre_of("Sair"));
+  d.frame();
+  d.frame();
+  EXPECT_FALSE(tooltip_shown());
 }
 
 TEST(PanelsHeadless, SettingsMenuThemeCurrencyAndTabReload) {
