@@ -142,9 +142,9 @@ void settings_menu(App& app, PanelContext& context) {
     ui::label(before == 2 ? "150%" : before == 1 ? "125%" : "100%");
     int step = before;
     ImGui::SetNextItemWidth(120_scaled);
-    if (ImGui::SliderInt("##escala", &step, 0, 2, "", ImGuiSliderFlags_NoInput) && step != before) {
-      shell::choose_scale_step(app, context.visuals, step);
-    }
+    const bool moved = ImGui::SliderInt("##escala", &step, 0, 2, "", ImGuiSliderFlags_NoInput);
+    note_item("##escala");
+    if (moved && step != before) shell::choose_scale_step(app, context.visuals, step);
     ImGui::EndMenu();
   }
   if (begin_menu("Moeda")) {

@@ -357,6 +357,22 @@ TEST(PanelsHeadless, SettingsMenuThemeCurrencyAndTabReload) {
   EXPECT_TRUE(d.has("Recarregar ao trocar de aba"));  // the menu stays open
 }
 
+// The slider's right end is 150 %: the zoom at once, the window resized once in the next frame,
+// the menu still open.
+TEST(PanelsHeadless, ScaleSlider) {
+  Drawn d;
+  open_menu(d, "Configurações", "Escala");
+  ASSERT_TRUE(d.has("##escala"));
+  const ItemRect r = d.items.at("##escala");
+  d.click_at(ImVec2(r.x1 - 2, (r.y0 + r.y1) / 2));
+  EXPECT_EQ(d.h.stored.scale, settings::Scale::S150);
+  EXPECT_FLOAT_EQ(d.h.visuals.zooms.back(), 1.2f);
+  ASSERT_EQ(d.h.viewport.sizes.size(), 1u);
+  EXPECT_FLOAT_EQ(d.h.viewport.sizes[0].first, 1536.0f);
+  EXPECT_FLOAT_EQ(d.h.viewport.sizes[0].second, 960.0f);
+  EXPECT_TRUE(d.has("##escala"));
+}
+
 TEST(PanelsHeadless, FacePackFolderPickedCancelledOrMissing) {
   Drawn d;
   open_menu(d, "Configurações", "Pacote de Rostos");
