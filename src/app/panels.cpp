@@ -213,23 +213,25 @@ void settings_menu(App& app, PanelContext& context) {
 }
 
 void menu_bar(App& app, FrameRequests& requests, PanelContext& context) {
-  const ImGuiStyle& style = ImGui::GetStyle();
+  // Copies: the pushes below change the style in place.
+  const ImVec2 padding = ImGui::GetStyle().FramePadding;
+  const ImVec2 spacing = ImGui::GetStyle().ItemSpacing;
   // At least 20 points high, one interaction height.
-  const float pad_y = std::max(style.FramePadding.y,
-                               (ui::scaled(kPanelMinHeight) - ImGui::GetFontSize()) * 0.5f);
-  ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(style.FramePadding.x, pad_y));
+  const float pad_y =
+      std::max(padding.y, (ui::scaled(kPanelMinHeight) - ImGui::GetFontSize()) * 0.5f);
+  ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(padding.x, pad_y));
   const bool open = ImGui::BeginMainMenuBar();
   ImGui::PopStyleVar();
   if (!open) return;
   ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(2_scaled, 0.0f));
   if (begin_menu("Arquivo")) {
-    ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, style.ItemSpacing);
+    ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, spacing);
     file_menu(app, requests, context);
     ImGui::PopStyleVar();
     ImGui::EndMenu();
   }
   if (begin_menu("Configurações")) {
-    ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, style.ItemSpacing);
+    ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, spacing);
     settings_menu(app, context);
     ImGui::PopStyleVar();
     ImGui::EndMenu();
