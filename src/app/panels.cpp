@@ -459,11 +459,9 @@ void edit_mode_banner(App& app, FrameRequests& requests) {
   hover_text(undo_hover_text(app), ImGuiHoveredFlags_AllowWhenDisabled);
   if (undo && !reason) requests.undo = true;
   ImGui::SameLine();
-  // The history window's open flag joins the App with the history window.
+  // The history window's open flag joins the App with the history window, and the comparison
+  // button comes with the player pages; until then the button has nothing to open.
   button("Histórico de alterações");
-  ImGui::SameLine();
-  // The comparison button comes with the player pages.
-  ImGui::NewLine();
 }
 
 TabStripAnswer tab_strip(const std::string& header, App& app, FrameRequests& requests) {
