@@ -15,6 +15,8 @@ with_game="$2"
 check="$3"
 out="$4"
 harness="$(dirname "$0")/../ui/xvfb_run.sh"
+# Under the thread sanitizer, Mesa's own threads are left out of its reports.
+export TSAN_OPTIONS="${TSAN_OPTIONS:-} suppressions=$(cd "$(dirname "$0")" && pwd)/mesa.tsan-suppressions"
 mkdir -p "$out"
 rm -rf "$out"/*
 fail() { echo "FAIL: $*" >&2; exit 1; }
