@@ -135,7 +135,7 @@ std::vector<PendingEdit> date_editor(UiStore& ui, std::string_view label, Image 
     }
   };
   const auto spec = [](double min, double max, double speed, float width) {
-    ui::DragSpec s;
+    ui::DragSettings s;
     s.min = min;
     s.max = max;
     s.speed = speed;

@@ -34,8 +34,8 @@ class FieldScope {
   FieldScope& operator=(const FieldScope&) = delete;
 };
 
-ui::DragSpec spec(double min, double max, double speed, float width) {
-  ui::DragSpec s;
+ui::DragSettings spec(double min, double max, double speed, float width) {
+  ui::DragSettings s;
   s.min = min;
   s.max = max;
   s.speed = speed;
@@ -155,7 +155,7 @@ std::optional<PendingEdit> u16_editor(UiStore& ui, const FieldDef& def, Image im
   }
   const FieldScope scope("u16", base, def.offset);
   label_cell(def.label);
-  ui::DragSpec s = spec(0, editors::u16_editor_max(def, max), 1.0, 50);
+  ui::DragSettings s = spec(0, editors::u16_editor_max(def, max), 1.0, 50);
   s.format = [](double v) { return money::format_grouped(v); };
   s.parse = [](std::string_view text) { return money::parse_number_text(text); };
   const auto result = drag("##u16", shown.start, s, editing_enabled(ui));
@@ -169,7 +169,7 @@ std::optional<PendingEdit> u32_money_editor(UiStore& ui, const FieldDef& def, Im
   if (!shown.drawn) return std::nullopt;
   const FieldScope scope("u32_money", base, def.offset);
   label_cell(def.label);
-  ui::DragSpec s = spec(0, std::numeric_limits<std::uint32_t>::max(), 100.0, 90);
+  ui::DragSettings s = spec(0, std::numeric_limits<std::uint32_t>::max(), 100.0, 90);
   s.format = [](double v) { return money::format_money(v); };
   s.parse = [](std::string_view text) { return money::parse_money_text(text); };
   const auto result = drag("##money", shown.start, s, editing_enabled(ui));
@@ -188,7 +188,7 @@ std::optional<PendingEdit> i32_money_editor(UiStore& ui, std::string_view label,
   const std::string salt = fmt::format("{:x}", address);
   ImGui::PushID(salt.c_str());
   label_cell(label);
-  ui::DragSpec s = spec(editors::i32_money_lowest(unset_allowed),
+  ui::DragSettings s = spec(editors::i32_money_lowest(unset_allowed),
                         std::numeric_limits<std::int32_t>::max(), 10000.0, 90);
   s.format = [](double v) { return money::format_unset_money(v); };
   s.parse = [unset_allowed](std::string_view text) {
@@ -245,7 +245,7 @@ std::optional<PendingEdit> optional_u8_editor(UiStore& ui, std::string_view labe
   }
   const FieldScope scope("optional_u8", base, def.offset);
   label_cell(label);
-  ui::DragSpec s = spec(0, max, 0.2, 44);
+  ui::DragSettings s = spec(0, max, 0.2, 44);
   s.format = [](double v) { return money::format_none_zero(v); };
   const auto result = drag("##optional", shown.start, s, editing_enabled(ui));
   if (!result) return std::nullopt;

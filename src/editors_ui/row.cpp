@@ -37,7 +37,7 @@ void text_cell(std::string_view text, float width, std::optional<Rgba> colour,
   ImGui::SameLine();
 }
 
-std::optional<double> drag(std::string_view id, double value, const ui::DragSpec& spec,
+std::optional<double> drag(std::string_view id, double value, const ui::DragSettings& spec,
                            bool enabled, std::optional<Rgba> text_colour) {
   ImGui::BeginDisabled(!enabled);
   if (text_colour) ImGui::PushStyleColor(ImGuiCol_Text, ui::to_imvec4(*text_colour));

@@ -24,7 +24,7 @@ void text_cell(std::string_view text, float width, std::optional<Rgba> colour,
                bool hover_always = false);
 
 // The drag value drawn enabled or not; what a disabled widget reports is dropped.
-std::optional<double> drag(std::string_view id, double value, const ui::DragSpec& spec,
+std::optional<double> drag(std::string_view id, double value, const ui::DragSettings& spec,
                            bool enabled, std::optional<Rgba> text_colour = std::nullopt);
 
 }  // namespace velquor::editors_ui::detail
