@@ -29,7 +29,7 @@ inline std::string shown_text(HeadlessUi& ui, const std::function<void()>& draw)
   io.SetClipboardTextFn = [](void*, const char* text) { logged_text() += text; };
   logged_text().clear();
   ui.frame([&] {
-    ImGui::LogToClipboard();
+    ImGui::LogToClipboard(0);  // 0: collapsed sections stay collapsed
     draw();
     ImGui::LogFinish();
   });
