@@ -134,11 +134,24 @@ std::optional<std::size_t> best_xi_pitch(const bx::BoardLayout& layout,
   const profile::Rect inner =
       profile::paint_pitch(painter, profile::Rect{{origin.x, origin.y},
                                                   {origin.x + size.x, origin.y + size.y}});
-  const bx::Box inner_box{{inner.min.x, inner.min.y}, {inner.max.x, inner.max.y}};
+  // The boxes around a slot are laid out in points from the pitch's corner, then zoomed.
+  const float zoom = ui::current_zoom();
+  const bx::Box inner_box{{(inner.min.x - origin.x) / zoom, (inner.min.y - origin.y) / zoom},
+                          {(inner.max.x - origin.x) / zoom, (inner.max.y - origin.y) / zoom}};
+  const auto on_screen = [&](bx::Point p) {
+    return bx::Point{origin.x + p.x * zoom, origin.y + p.y * zoom};
+  };
+  const auto box_on_screen = [&](const bx::Box& b) {
+    return bx::Box{on_screen(b.min), on_screen(b.max)};
+  };
   const auto slots = bx::pitch_slots(result, page, rows);
   for (std::size_t i = 0; i < slots.size(); ++i) {
     const bx::PitchSlot& slot = slots[i];
-    const bx::PitchSlotBoxes boxes = bx::pitch_slot_boxes(inner_box, slot);
+    bx::PitchSlotBoxes boxes = bx::pitch_slot_boxes(inner_box, slot);
+    boxes.shirt = box_on_screen(boxes.shirt);
+    boxes.metric = box_on_screen(boxes.metric);
+    boxes.name = box_on_screen(boxes.name);
+    boxes.metric_centre = on_screen(boxes.metric_centre);
     profile::paint_shirt(painter, to_rect(boxes.shirt), slot.label, slot.shirt);
     painter.fill_rect(to_rect(boxes.metric), bx::kMetricBoxFill, bx::kMetricBoxRounding);
     const profile::Point metric_size = painter.text_size(slot.metric, bx::kMetricFontSize);
