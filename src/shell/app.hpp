@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "best_xi/page.hpp"
 #include "bridge/messages.hpp"
 #include "club/club_profile.hpp"
 #include "core/bytes.hpp"
@@ -24,6 +25,7 @@
 #include "player/player_profile.hpp"
 #include "game_identity/builds.hpp"
 #include "game_identity/detection.hpp"
+#include "history_page/history_page.hpp"
 #include "search_lists/search_lists.hpp"
 #include "settings/settings.hpp"
 #include "shell/nav_history.hpp"
@@ -92,11 +94,11 @@ struct SearchRunner {
 // Every row passes, in list order.
 SearchRunner every_row_search();
 
-// TODO(pages): the best-eleven page and the history window's state join the record with their
-// pages.
 struct App {
   std::optional<std::size_t> selected_tab;  // into profile_tabs; none: the page's search view
   PolicyPanel policy_panel;
+  best_xi::BestXiPage best_xi_page;  // reset with everything bound to the save and the lists
+  history_page::HistoryPageState history_window;  // lives for the whole run, never saved
   profile_pages::PlayerComparison comparison;
   profile_pages::ClubTab club_tab = profile_pages::ClubTab::Overview;  // of every club tab
   profile_pages::StaffTab staff_tab = profile_pages::StaffTab::Overview;

@@ -115,11 +115,10 @@ bool open_history_item(App& app, const edit_history::EditBatch& item) {
     case edit_history::EditTargetKind::Player:
       return open(lists.players, fields::EntityKind::Player);
     case edit_history::EditTargetKind::Staff:
+    case edit_history::EditTargetKind::Manager:  // the own manager is a row of the staff too
       return open(lists.staff, fields::EntityKind::Staff);
     case edit_history::EditTargetKind::Club:
       return open(lists.clubs, fields::EntityKind::Club);
-    case edit_history::EditTargetKind::Manager:
-      break;
   }
   return false;
 }
@@ -277,7 +276,8 @@ void frame_act(App& app, UiStore& store, FrameRequests requests, const FrameResu
   // 27. Rebuild the lists.
   if (requests.load_lists) {
     app.game_date.reset();
-    // TODO(pages): reset the best-eleven page here.
+    // The eleven indexes rows of the lists being dropped.
+    best_xi::reset_best_xi_page(app.best_xi_page);
     profile_pages::clear_comparison(app.comparison);
     app.search_lists.reset();
     app.lists_status = ListsStatus::loading(0, 0);

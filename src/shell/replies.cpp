@@ -18,7 +18,7 @@ using bridge::Reply;
 // Everything bound to the save goes, the lists and the names with it.
 void leave_save(App& app, std::string_view reason) {
   reset_session(app, reason);
-  // TODO(pages): reset the best-eleven page here once it is part of the record.
+  best_xi::reset_best_xi_page(app.best_xi_page);
   reset_name_records(app.name_records);
   app.search_lists.reset();
   app.lists_status = ListsStatus::not_loaded();
