@@ -443,7 +443,7 @@ void manager_card(App& app, shell::UiStore& store, FrameRequests& requests) {
   }
 }
 
-void edit_mode_banner(App& app, FrameRequests& requests) {
+void edit_mode_banner(App& app, shell::UiStore& store, FrameRequests& requests) {
   if (shell::writes_awaiting(app)) {
     ui::spinner();
     ImGui::SameLine();
@@ -459,9 +459,9 @@ void edit_mode_banner(App& app, FrameRequests& requests) {
   hover_text(undo_hover_text(app), ImGuiHoveredFlags_AllowWhenDisabled);
   if (undo && !reason) requests.undo = true;
   ImGui::SameLine();
-  // The history window's open flag joins the App with the history window, and the comparison
-  // button comes with the player pages; until then the button has nothing to open.
-  button("Histórico de alterações");
+  if (button("Histórico de alterações")) app.history_window.open = true;
+  ImGui::SameLine();
+  top_bar_buttons(app, store);
 }
 
 TabStripAnswer tab_strip(const std::string& header, App& app, FrameRequests& requests) {
@@ -526,7 +526,7 @@ void profile_body(App& app, shell::UiStore& store, FrameRequests& requests) {
   switch (view) {
     case ProfileView::Club:
       requests.edit_target = club_edit_batch(*app.club_profile, app.game_build);
-      append_edits(requests, club_profile_page(app, store, requests.policy_action));
+      append_edits(requests, club_profile_page(app, store, requests));
       break;
     case ProfileView::Staff:
       requests.edit_target = shell::staff_edit_batch(*app.staff_profile, false);
@@ -548,7 +548,7 @@ void profile_body(App& app, shell::UiStore& store, FrameRequests& requests) {
 
 void central_panel(App& app, shell::UiStore& store, FrameRequests& requests,
                    const shell::FrameResults& results) {
-  edit_mode_banner(app, requests);
+  edit_mode_banner(app, store, requests);
   if (app.notice) {
     ui::label(*app.notice, ui::LabelStyle::Error);
     ImGui::SameLine();
@@ -561,7 +561,7 @@ void central_panel(App& app, shell::UiStore& store, FrameRequests& requests,
   }
   switch (app.page) {
     case Page::BestXi:
-      requests.open_best_xi_player = best_xi_page(app, results);
+      best_xi_page(app, requests);
       return;
     case Page::Manager:
       ImGui::BeginChild("##manager");
@@ -589,7 +589,7 @@ void central_panel(App& app, shell::UiStore& store, FrameRequests& requests,
       ui::spinner();
     } else if (profile_view(app) != ProfileView::None) {
       profile_body(app, store, requests);
-    } else if (const auto row = results_table(app, app.page, results)) {
+    } else if (const auto row = results_table(app, store, app.page, results)) {
       if (app.page == Page::Players) requests.open_player_result = row;
       if (app.page == Page::Staff) requests.open_staff_result = row;
       if (app.page == Page::Clubs) requests.open_club_result = row;
@@ -641,6 +641,8 @@ void draw_panels(App& app, shell::UiStore& store, FrameRequests& requests,
     central_panel(app, store, requests, results);
   }
   ImGui::End();
+
+  floating_windows(app, store, requests);
 }
 
 }  // namespace velquor::app

@@ -48,7 +48,7 @@ void manager_card(shell::App& app, shell::UiStore& store, shell::FrameRequests& 
 
 void central_panel(shell::App& app, shell::UiStore& store, shell::FrameRequests& requests,
                    const shell::FrameResults& results);
-void edit_mode_banner(shell::App& app, shell::FrameRequests& requests);
+void edit_mode_banner(shell::App& app, shell::UiStore& store, shell::FrameRequests& requests);
 
 struct TabStripAnswer {
   bool results_chosen = false;

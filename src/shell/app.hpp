@@ -102,6 +102,7 @@ struct App {
   profile_pages::PlayerComparison comparison;
   profile_pages::ClubTab club_tab = profile_pages::ClubTab::Overview;  // of every club tab
   profile_pages::StaffTab staff_tab = profile_pages::StaffTab::Overview;
+  std::uint8_t player_tab = 0;  // of every player tab: overview, positions and traits, contract
   std::optional<bridge::SaveCounts> save_counts;
   std::unique_ptr<WorkerLink> worker;  // the current worker's command sink and reply source
   ListsStatus lists_status;
