@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include "core/unicode.hpp"
+
 namespace velquor::app {
 
 LaunchOptions parse_command_line(std::span<const std::string> args) {
@@ -23,6 +25,34 @@ LaunchOptions parse_command_line(std::span<const std::string> args) {
       out.branch = a.substr(joined.size());
       return out;
     }
+  }
+  return out;
+}
+
+std::string title_safe_label(std::string_view label) {
+  constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
+  std::string out;
+  std::size_t chars = 0;
+  std::size_t at = 0;
+  while (at < label.size()) {
+    if (chars == kMaxBranchLabelChars) {
+      out += "…";
+      break;
+    }
+    const std::optional<Utf8Char> c = decode_utf8_at(label, at);
+    if (!c) {
+      out += kReplacement;
+      ++at;
+    } else {
+      const bool control = c->cp < 0x20 || (c->cp >= 0x7F && c->cp <= 0x9F);
+      if (control) {
+        out += kReplacement;
+      } else {
+        out.append(label.substr(at, c->length));
+      }
+      at += c->length;
+    }
+    ++chars;
   }
   return out;
 }

@@ -1,0 +1,170 @@
+// Starts the synthetic game with a save every check accepts, then the editor given after "--",
+// lets it run for a while, notes the processor time it used in its last stretch (when it should
+// be idle), and ends both: the editor first, then the game.
+//
+//   velquor_editor_with_game [--no-game] [--humans N] [--seconds S] [--idle-from S] [--report FILE]
+//                            -- EDITOR [ARGS...]
+//
+// The report holds "game_pid", "editor_exit" and "idle_cpu_seconds" over "idle_seconds".
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "bridge/worker_fixture.hpp"
+#include "bridge/worker_save.hpp"
+#include "fixture/synthetic_game.hpp"
+
+namespace {
+
+using namespace velquor;
+
+struct Options {
+  std::uint64_t humans = 10'000;
+  bool no_game = false;
+  double seconds = 10.0;
+  double idle_from = 5.0;
+  std::string report;
+  std::vector<std::string> editor;
+};
+
+std::optional<Options> parse(int argc, char** argv) {
+  Options o;
+  int i = 1;
+  for (; i < argc; ++i) {
+    const std::string_view key = argv[i];
+    if (key == "--") {
+      ++i;
+      break;
+    }
+    if (key == "--no-game") {
+      o.no_game = true;
+      continue;
+    }
+    if (i + 1 >= argc) return std::nullopt;
+    const char* value = argv[++i];
+    if (key == "--humans") {
+      o.humans = std::strtoull(value, nullptr, 10);
+    } else if (key == "--seconds") {
+      o.seconds = std::atof(value);
+    } else if (key == "--idle-from") {
+      o.idle_from = std::atof(value);
+    } else if (key == "--report") {
+      o.report = value;
+    } else {
+      return std::nullopt;
+    }
+  }
+  for (; i < argc; ++i) o.editor.emplace_back(argv[i]);
+  if (o.editor.empty()) return std::nullopt;
+  return o;
+}
+
+// User and system time of a process, in seconds; none once it is gone.
+std::optional<double> cpu_seconds(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  if (!std::getline(in, line)) return std::nullopt;
+  const auto close = line.rfind(')');
+  if (close == std::string::npos) return std::nullopt;
+  std::istringstream rest(line.substr(close + 2));
+  std::string field;
+  unsigned long long utime = 0, stime = 0;
+  // Fields 3 to 13 come before utime (14) and stime (15).
+  for (int k = 3; k <= 13; ++k) rest >> field;
+  rest >> utime >> stime;
+  return static_cast<double>(utime + stime) / static_cast<double>(::sysconf(_SC_CLK_TCK));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::optional<Options> options = parse(argc, argv);
+  if (!options) {
+    std::fputs(
+        "usage: velquor_editor_with_game [--humans N] [--seconds S] [--idle-from S] "
+        "[--report FILE] -- EDITOR [ARGS...]\n",
+        stderr);
+    return 2;
+  }
+  const game_identity::RecordedBuild* build = game_identity::recorded_build_named("FM27_STEAM");
+  if (build == nullptr) {
+    std::fputs("no recorded FM27_STEAM build\n", stderr);
+    return 2;
+  }
+  std::optional<fixture::SyntheticGame> game;
+  if (!options->no_game) {
+    bridge::testing::WorkerSave save(*build, {options->humans, 1'000, 100});
+    fixture::SyntheticGameOptions game_options = save.save().synthetic_options();
+    game_options.install_folder = bridge::testing::steam_folder(game_identity::GameRelease::Fm27);
+    game_options.modules.at(0).file = save.save().module_file();
+    auto started = fixture::SyntheticGame::start(std::move(game_options));
+    if (!started) {
+      std::fprintf(stderr, "the synthetic game did not start: %s\n", started.error().c_str());
+      return 2;
+    }
+    game.emplace(std::move(*started));
+    std::fprintf(stderr, "game pid=%u\n", game->pid());
+  }
+
+  const pid_t editor = ::fork();
+  if (editor < 0) return 2;
+  if (editor == 0) {
+    std::vector<char*> args;
+    for (const std::string& a : options->editor) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    ::execv(args[0], args.data());
+    std::perror("execv");
+    std::_Exit(127);
+  }
+
+  using clock = std::chrono::steady_clock;
+  const auto start = clock::now();
+  const auto since = [&] { return std::chrono::duration<double>(clock::now() - start).count(); };
+  std::optional<double> idle_cpu_start;
+  double idle_time_start = 0;
+  std::optional<double> idle_cpu_end;
+  double idle_time_end = 0;
+  int status = 0;
+  bool exited = false;
+  while (since() < options->seconds) {
+    if (::waitpid(editor, &status, WNOHANG) == editor) {
+      exited = true;
+      break;
+    }
+    if (!idle_cpu_start && since() >= options->idle_from) {
+      idle_cpu_start = cpu_seconds(editor);
+      idle_time_start = since();
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  if (!exited) {
+    idle_cpu_end = cpu_seconds(editor);
+    idle_time_end = since();
+    ::kill(editor, SIGTERM);
+    ::waitpid(editor, &status, 0);
+  }
+  if (!options->report.empty()) {
+    std::ofstream out(options->report);
+    out << "game_pid " << (game ? game->pid() : 0u) << "\n";
+    out << "editor_exit "
+        << (exited ? (WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status)) : -1)
+        << "\n";
+    if (idle_cpu_start && idle_cpu_end) {
+      out << "idle_seconds " << idle_time_end - idle_time_start << "\n";
+      out << "idle_cpu_seconds " << *idle_cpu_end - *idle_cpu_start << "\n";
+    }
+  }
+  return exited ? 1 : 0;  // the editor is not to close by itself
+}
