@@ -24,7 +24,7 @@ mkdir -p "$WINEPREFIX"
 stop_wine
 # A new prefix is laid out first, without a display, so that the timed run only opens its window.
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
-  if ! DISPLAY= timeout 600 "$wine" cmd /c exit >"$WINEPREFIX/../wine-window-boot.log" 2>&1; then
+  if ! DISPLAY= timeout 200 "$wine" cmd /c exit >"$WINEPREFIX/../wine-window-boot.log" 2>&1; then
     cat "$WINEPREFIX/../wine-window-boot.log" >&2
     exit 3
   fi
