@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The Windows window under Wine and Xvfb: the demo program opens its window at the asked size,
 # draws (a screenshot that is not blank, in the look's colours), stays idle between its
-# one-second repaints, and draws at once when woken from another thread (the posted message).
+# one-second repaints without spinning, and draws at once when woken from another thread (the posted message).
 #
 #   window_wine_test.sh WINE DEMO.exe PNG_CHECK.exe WORK_DIR
 set -euo pipefail
@@ -40,6 +40,12 @@ echo "idle: $(value frames "$out/idle.txt") frames in all; after the first secon
 # After the first second only the one-second repaints (and what the screenshot may cause).
 [ "$idle_frames" -ge 5 ] || fail "only $idle_frames idle frames: the one-second repaint is missing"
 [ "$idle_frames" -le 16 ] || fail "$idle_frames frames in 9 idle seconds: the loop does not sleep"
+# Between frames the loop waits for a message or the deadline, it does not poll: far less than
+# a third of one processor, even on a loaded machine.
+idle_cpu="$(value idle_cpu_seconds "$out/idle.txt")"
+echo "idle: $idle_cpu s of processor time"
+awk -v c="$idle_cpu" -v s="$idle_seconds" 'BEGIN { exit !(c < s / 3) }' \
+  || fail "$idle_cpu s of processor time in $idle_seconds idle seconds: the loop spins"
 
 # 2. Woken ten times a second from another thread, the loop draws a frame for each wake-up.
 bash "$here/wine_window.sh" "$wine" --timeout 120 -- \
