@@ -13,3 +13,14 @@ if(CMAKE_CROSSCOMPILING_EMULATOR)
   set_tests_properties(ui_window_under_wine PROPERTIES TIMEOUT 300 RESOURCE_LOCK wine_window
     ENVIRONMENT "WINEPREFIX=${CMAKE_BINARY_DIR}/wine-prefix-window")
 endif()
+
+# The folder picker against the system's dialog.
+add_executable(velquor_folder_dialog_check folder_dialog_check.cpp)
+target_link_libraries(velquor_folder_dialog_check PRIVATE velquor_ui velquor_warnings)
+if(CMAKE_CROSSCOMPILING_EMULATOR)
+  add_test(NAME ui_folder_dialog_under_wine
+    COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/wine_window.sh ${CMAKE_CROSSCOMPILING_EMULATOR}
+      --timeout 120 -- $<TARGET_FILE:velquor_folder_dialog_check>)
+  set_tests_properties(ui_folder_dialog_under_wine PROPERTIES TIMEOUT 300
+    RESOURCE_LOCK wine_window ENVIRONMENT "WINEPREFIX=${CMAKE_BINARY_DIR}/wine-prefix-window")
+endif()

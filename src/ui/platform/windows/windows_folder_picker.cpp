@@ -99,9 +99,9 @@ WindowsFolderPicker::WindowsFolderPicker(HWND owner) : owner_(owner) {}
 
 WindowsFolderPicker::~WindowsFolderPicker() {
   if (!thread_.joinable()) return;
-  // Closing the dialog's windows cancels it. A dialog that does not close within a few seconds
+  // Closing the dialog's windows cancels it. A dialog that does not close within five seconds
   // is left to end on its own: its thread only touches what it shares with us.
-  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(5);
   while (!shared_->done && std::chrono::steady_clock::now() < give_up) {
     if (const DWORD id = shared_->thread_id) EnumThreadWindows(id, close_window, 0);
     Sleep(50);
