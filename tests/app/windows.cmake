@@ -14,3 +14,10 @@ if(CMAKE_CROSSCOMPILING_EMULATOR)
   set_tests_properties(app_editor_under_wine PROPERTIES TIMEOUT 300 RESOURCE_LOCK wine_window
     ENVIRONMENT "WINEPREFIX=${CMAKE_BINARY_DIR}/wine-prefix-window")
 endif()
+
+find_program(VELQUOR_MINGW_OBJDUMP x86_64-w64-mingw32-objdump)
+if(VELQUOR_MINGW_OBJDUMP)
+  add_test(NAME app_editor_needs_only_system_dlls
+    COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/system_dlls_test.sh ${VELQUOR_MINGW_OBJDUMP}
+      $<TARGET_FILE:velquor-editor>)
+endif()
