@@ -142,9 +142,9 @@ void settings_menu(App& app, PanelContext& context) {
     ui::label(before == 2 ? "150%" : before == 1 ? "125%" : "100%");
     int step = before;
     ImGui::SetNextItemWidth(120_scaled);
-    if (ImGui::SliderInt("##escala", &step, 0, 2, "", ImGuiSliderFlags_NoInput) && step != before) {
-      shell::choose_scale_step(app, context.visuals, step);
-    }
+    const bool moved = ImGui::SliderInt("##escala", &step, 0, 2, "", ImGuiSliderFlags_NoInput);
+    note_item("##escala");
+    if (moved && step != before) shell::choose_scale_step(app, context.visuals, step);
     ImGui::EndMenu();
   }
   if (begin_menu("Moeda")) {
@@ -213,23 +213,25 @@ void settings_menu(App& app, PanelContext& context) {
 }
 
 void menu_bar(App& app, FrameRequests& requests, PanelContext& context) {
-  const ImGuiStyle& style = ImGui::GetStyle();
+  // Copies: the pushes below change the style in place.
+  const ImVec2 padding = ImGui::GetStyle().FramePadding;
+  const ImVec2 spacing = ImGui::GetStyle().ItemSpacing;
   // At least 20 points high, one interaction height.
-  const float pad_y = std::max(style.FramePadding.y,
-                               (ui::scaled(kPanelMinHeight) - ImGui::GetFontSize()) * 0.5f);
-  ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(style.FramePadding.x, pad_y));
+  const float pad_y =
+      std::max(padding.y, (ui::scaled(kPanelMinHeight) - ImGui::GetFontSize()) * 0.5f);
+  ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(padding.x, pad_y));
   const bool open = ImGui::BeginMainMenuBar();
   ImGui::PopStyleVar();
   if (!open) return;
   ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(2_scaled, 0.0f));
   if (begin_menu("Arquivo")) {
-    ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, style.ItemSpacing);
+    ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, spacing);
     file_menu(app, requests, context);
     ImGui::PopStyleVar();
     ImGui::EndMenu();
   }
   if (begin_menu("Configurações")) {
-    ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, style.ItemSpacing);
+    ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, spacing);
     settings_menu(app, context);
     ImGui::PopStyleVar();
     ImGui::EndMenu();
@@ -330,7 +332,9 @@ void framed_connection_panel(App& app, FrameRequests& requests) {
   ImGui::PopTextWrapPos();
   ImGui::EndGroup();
   const float bottom = ImGui::GetItemRectMax().y + margin;
-  const float right = std::max(start.x + width, ImGui::GetItemRectMax().x + margin);
+  // A label wider than the panel widens the frame up to the panel's edge, not past it.
+  const float right = std::clamp(ImGui::GetItemRectMax().x + margin, start.x + width,
+                                 ImGui::GetWindowPos().x + ImGui::GetWindowContentRegionMax().x);
   draw->ChannelsSetCurrent(0);
   const ImVec2 end(right, bottom);
   const float rounding = ImGui::GetStyle().FrameRounding;
@@ -455,11 +459,9 @@ void edit_mode_banner(App& app, FrameRequests& requests) {
   hover_text(undo_hover_text(app), ImGuiHoveredFlags_AllowWhenDisabled);
   if (undo && !reason) requests.undo = true;
   ImGui::SameLine();
-  // The history window's open flag joins the App with the history window.
+  // The history window's open flag joins the App with the history window, and the comparison
+  // button comes with the player pages; until then the button has nothing to open.
   button("Histórico de alterações");
-  ImGui::SameLine();
-  // The comparison button comes with the player pages.
-  ImGui::NewLine();
 }
 
 TabStripAnswer tab_strip(const std::string& header, App& app, FrameRequests& requests) {

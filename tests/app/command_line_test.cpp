@@ -56,5 +56,33 @@ TEST(CommandLine, StartTitle) {
   EXPECT_EQ(kProductTitle.size(), 33u);
 }
 
+TEST(CommandLine, TitleSafeLabel) {
+  struct Case {
+    std::string label;
+    std::string shown;
+  };
+  const std::string cut(kMaxBranchLabelChars, 'a');
+  const std::vector<Case> cases{
+      {"dev", "dev"},
+      {"ramo-ção", "ramo-ção"},
+      {"a\tb\nc\x1b", "a\uFFFDb\uFFFDc\uFFFD"},
+      {"del\x7f", "del\uFFFD"},
+      {"c1\u0085", "c1\uFFFD"},
+      {"bad\xff\xfe", "bad\uFFFD\uFFFD"},
+      {cut, cut},
+      {cut + "b", cut + "…"},
+      {std::string(10'000, 'x'), std::string(kMaxBranchLabelChars, 'x') + "…"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(title_safe_label(c.label), c.shown) << ::testing::PrintToString(c.label);
+  }
+  // Counted in characters, so a cut never splits one.
+  std::string accents;
+  for (int i = 0; i < 100; ++i) accents += "é";
+  std::string expected;
+  for (std::size_t i = 0; i < kMaxBranchLabelChars; ++i) expected += "é";
+  EXPECT_EQ(title_safe_label(accents), expected + "…");
+}
+
 }  // namespace
 }  // namespace velquor::app

@@ -15,6 +15,8 @@ with_game="$2"
 check="$3"
 out="$4"
 harness="$(dirname "$0")/../ui/xvfb_run.sh"
+# Under the thread sanitizer, Mesa's own threads are left out of its reports.
+export TSAN_OPTIONS="${TSAN_OPTIONS:-} suppressions=$(cd "$(dirname "$0")" && pwd)/mesa.tsan-suppressions"
 mkdir -p "$out"
 rm -rf "$out"/*
 fail() { echo "FAIL: $*" >&2; exit 1; }
@@ -42,9 +44,9 @@ EOF
 # 1. Connected.
 settings "$out/config1" DarkBlue S125
 XDG_CONFIG_HOME="$out/config1" XDG_DATA_HOME="$out/data1" \
-  bash "$harness" --screenshot "$out/connected.png" --shot-after 12 \
+  bash "$harness" --screenshot "$out/connected.png" --shot-after 20 \
   --window-name "Velquor Editor de Saves FM24-FM26.*" --geometry "$out/geometry1.txt" \
-  --timeout 120 -- "${isolate[@]}" "$with_game" --humans 10000 --seconds 45 --idle-from 14 \
+  --timeout 120 -- "${isolate[@]}" "$with_game" --humans 10000 --seconds 53 --idle-from 22 \
   --report "$out/report1.txt" -- "$editor" --branch $'ramo\tcom\ncontrole\x1b' \
   || fail "the connected run ended with $?"
 cat "$out/geometry1.txt" "$out/report1.txt"

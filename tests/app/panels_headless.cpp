@@ -3,6 +3,7 @@
 // App on fake workers.
 
 #include <gtest/gtest.h>
+#include <imgui_internal.h>
 
 #include <algorithm>
 #include <string>
@@ -309,6 +310,32 @@ TEST(PanelsHeadless, FileMenu) {
   }
 }
 
+// Whether the last frame showed a tooltip.
+bool tooltip_shown() {
+  const ImGuiWindow* tip = ImGui::FindWindowByName("##Tooltip_00");
+  return tip != nullptr && tip->Active;
+}
+
+// Disabled controls still explain themselves when hovered.
+TEST(PanelsHeadless, HoverTextsOfDisabledControls) {
+  Drawn d;
+  d.frame();
+  d.frame();
+  d.ui.mouse_to(d.centre_of("⬅"));
+  d.frame();
+  d.frame();
+  EXPECT_TRUE(tooltip_shown());
+  open_menu(d, "Arquivo");
+  d.ui.mouse_to(d.centre_of("Carregar Save"));
+  d.frame();
+  d.frame();
+  EXPECT_TRUE(tooltip_shown());
+  d.ui.mouse_to(d.centre_of("Sair"));
+  d.frame();
+  d.frame();
+  EXPECT_FALSE(tooltip_shown());
+}
+
 TEST(PanelsHeadless, SettingsMenuThemeCurrencyAndTabReload) {
   Drawn d;
   open_menu(d, "Configurações", "Tema");
@@ -328,6 +355,22 @@ TEST(PanelsHeadless, SettingsMenuThemeCurrencyAndTabReload) {
   EXPECT_TRUE(d.h.stored.reload_on_tab_switch);
   EXPECT_EQ(d.h.saves, saves + 1);
   EXPECT_TRUE(d.has("Recarregar ao trocar de aba"));  // the menu stays open
+}
+
+// The slider's right end is 150 %: the zoom at once, the window resized once in the next frame,
+// the menu still open.
+TEST(PanelsHeadless, ScaleSlider) {
+  Drawn d;
+  open_menu(d, "Configurações", "Escala");
+  ASSERT_TRUE(d.has("##escala"));
+  const ItemRect r = d.items.at("##escala");
+  d.click_at(ImVec2(r.x1 - 2, (r.y0 + r.y1) / 2));
+  EXPECT_EQ(d.h.stored.scale, settings::Scale::S150);
+  EXPECT_FLOAT_EQ(d.h.visuals.zooms.back(), 1.2f);
+  ASSERT_EQ(d.h.viewport.sizes.size(), 1u);
+  EXPECT_FLOAT_EQ(d.h.viewport.sizes[0].first, 1536.0f);
+  EXPECT_FLOAT_EQ(d.h.viewport.sizes[0].second, 960.0f);
+  EXPECT_TRUE(d.has("##escala"));
 }
 
 TEST(PanelsHeadless, FacePackFolderPickedCancelledOrMissing) {
