@@ -6,6 +6,6 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 bash scripts/fetch-imgui-windows.sh build/windows
-cmake --preset windows -DVELQUOR_IMGUI_SOURCE_DIR="$PWD/build/windows/imgui/imgui-1.86"
+cmake --preset windows -DVELQUOR_IMGUI_SOURCE_DIR="$PWD/build/windows/imgui/src"
 cmake --build --preset windows -j "$(nproc)" --target velquor-editor
 echo "Windows program: $PWD/build/windows/src/app/velquor-editor.exe"

@@ -2,7 +2,7 @@
 # into the build folder by scripts/fetch-imgui-windows.sh), compiled here with imgui_stdlib and
 # the Win32 and OpenGL 3 backends into the static library velquor_imgui, which also gives
 # stb (headers and code) for the PNG loader. VELQUOR_IMGUI_FOUND tells whether it exists.
-set(VELQUOR_IMGUI_SOURCE_DIR ${CMAKE_BINARY_DIR}/imgui/imgui-1.86 CACHE PATH
+set(VELQUOR_IMGUI_SOURCE_DIR ${CMAKE_BINARY_DIR}/imgui/src CACHE PATH
   "Dear ImGui's sources for the Windows build")
 set(VELQUOR_IMGUI_FOUND FALSE)
 if(NOT EXISTS ${VELQUOR_IMGUI_SOURCE_DIR}/imgui.cpp
