@@ -169,9 +169,9 @@ void settings_menu(App& app, PanelContext& context) {
       ui::label(shell::currency_label(c));
       ImGui::SameLine();
       ImGui::PushID(static_cast<int>(c));
-      if (auto v = ui::drag_value("##rate", settings::rate_of(s.rates, c), rate)) {
-        shell::set_rate(app, c, *v);
-      }
+      const std::optional<double> v = ui::drag_value("##rate", settings::rate_of(s.rates, c), rate);
+      note_item(fmt::format("##rate {}", shell::currency_label(c)));
+      if (v) shell::set_rate(app, c, *v);
       ImGui::PopID();
     }
     ImGui::EndMenu();

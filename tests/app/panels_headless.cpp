@@ -357,6 +357,37 @@ TEST(PanelsHeadless, SettingsMenuThemeCurrencyAndTabReload) {
   EXPECT_TRUE(d.has("Recarregar ao trocar de aba"));  // the menu stays open
 }
 
+// A rate typed in the currency menu: a decimal comma, held within 0.01 to 1000, and text that
+// does not read leaves the rate as it was. The display follows only the shown currency's rate.
+TEST(PanelsHeadless, TypedExchangeRates) {
+  Drawn d;
+  open_menu(d, "Configurações", "Moeda");
+  const auto type_rate = [&d](const std::string& row, const std::string& text) {
+    const std::string key = "##rate " + row;
+    ASSERT_TRUE(d.has(key)) << key;
+    d.ui.mouse_to(d.centre_of(key));
+    d.frame();
+    d.ui.click(d.centre_of(key), [&d] { d.draw(); });
+    d.frame();
+    d.ui.type(text);
+    d.frame();
+    d.ui.key(ImGuiKey_Enter);
+    d.frame();
+    d.frame();
+  };
+  type_rate("Real (R$)", "5,5");
+  EXPECT_DOUBLE_EQ(d.h.stored.rates.brl, 5.5);
+  type_rate("Real (R$)", "0");
+  EXPECT_DOUBLE_EQ(d.h.stored.rates.brl, 0.01);
+  type_rate("Real (R$)", "5000");
+  EXPECT_DOUBLE_EQ(d.h.stored.rates.brl, 1000.0);
+  type_rate("Real (R$)", "6.216,1");
+  EXPECT_DOUBLE_EQ(d.h.stored.rates.brl, 1000.0);
+  type_rate("Dólar (US$)", "2,25");
+  EXPECT_DOUBLE_EQ(d.h.stored.rates.usd, 2.25);
+  EXPECT_EQ(d.h.stored.currency, settings::Currency::Brl);
+}
+
 // The slider's right end is 150 %: the zoom at once, the window resized once in the next frame,
 // the menu still open.
 TEST(PanelsHeadless, ScaleSlider) {
