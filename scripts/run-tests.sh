@@ -12,6 +12,11 @@ case "$preset" in
 esac
 bash scripts/install-deps.sh
 extra=()
+if [ "$preset" = "windows" ]; then
+  # The Windows window is built from Debian's Dear ImGui sources, fetched into the build folder.
+  bash scripts/fetch-imgui-windows.sh build/windows
+  extra+=(-DVELQUOR_IMGUI_SOURCE_DIR="$PWD/build/windows/imgui/src")
+fi
 if [ "${CI:-}" = "true" ] || [ "${VELQUOR_WERROR:-}" = "1" ]; then
   extra+=(-DVELQUOR_WERROR=ON)
 fi

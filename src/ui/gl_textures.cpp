@@ -1,6 +1,6 @@
 #include "ui/gl_textures.hpp"
 
-#include <GL/gl.h>
+#include "ui/platform/gl.hpp"
 
 namespace velquor::ui {
 
