@@ -89,13 +89,18 @@ struct PolicySynthetic : ::testing::Test {
   std::function<void()> draw(shell::FrameRequests extra = {}, bool advance = false) {
     return [this, extra, advance] {
       if (advance) now += std::chrono::seconds(1);
+      // Other games may run beside ours: the candidate list is answered with ours, as a user
+      // would answer it.
+      std::optional<std::uint32_t> attach_pid;
       if (!app->attach_candidates.empty() && app->connection == shell::ConnectionState::Offline) {
+        attach_pid = game->pid();
         app->attach_candidates.clear();
       }
       shell::run_frame(*app, store, viewport, shell::InputSnapshot{},
                        [&](shell::App& a, shell::UiStore&, shell::FrameRequests& r,
                            const shell::FrameResults&) {
                          r.undo = extra.undo;
+                         if (attach_pid) r.attach_pid = attach_pid;
                          if (profile) {
                            ui::headless::in_page_window([&] { show_policy_tab(a, r, *profile); });
                          }
