@@ -10,6 +10,7 @@
 #include <chrono>
 #include <functional>
 #include <thread>
+#include <utility>
 
 #include "bridge/worker_fixture.hpp"
 #include "bridge/worker_save.hpp"
@@ -79,6 +80,10 @@ struct PolicySynthetic : ::testing::Test {
     ports.settings.save = [](const settings::AppSettings&) {};
     app.emplace(shell::create_app(std::move(ports)));
     shell::enable_policy_trial(*app, true);
+    // One attach, to our game: the test's clock runs far ahead of the worker, so the automatic
+    // attach would try again (and start the session over) before the first answer arrives.
+    app->auto_connect = false;
+    attach_pid = game->pid();
   }
 
   void TearDown() override { app.reset(); }
@@ -89,18 +94,11 @@ struct PolicySynthetic : ::testing::Test {
   std::function<void()> draw(shell::FrameRequests extra = {}, bool advance = false) {
     return [this, extra, advance] {
       if (advance) now += std::chrono::seconds(1);
-      // Other games may run beside ours: the candidate list is answered with ours, as a user
-      // would answer it.
-      std::optional<std::uint32_t> attach_pid;
-      if (!app->attach_candidates.empty() && app->connection == shell::ConnectionState::Offline) {
-        attach_pid = game->pid();
-        app->attach_candidates.clear();
-      }
       shell::run_frame(*app, store, viewport, shell::InputSnapshot{},
                        [&](shell::App& a, shell::UiStore&, shell::FrameRequests& r,
                            const shell::FrameResults&) {
                          r.undo = extra.undo;
-                         if (attach_pid) r.attach_pid = attach_pid;
+                         r.attach_pid = std::exchange(attach_pid, std::nullopt);
                          if (profile) {
                            ui::headless::in_page_window([&] { show_policy_tab(a, r, *profile); });
                          }
@@ -139,6 +137,7 @@ struct PolicySynthetic : ::testing::Test {
   shell::UiStore store;
   NoViewport viewport;
   std::optional<shell::App> app;
+  std::optional<std::uint32_t> attach_pid;
   std::optional<club::ClubProfile> profile;
   ui::headless::HeadlessUi ui;
 };

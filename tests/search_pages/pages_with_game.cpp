@@ -52,6 +52,10 @@ struct PagesWithGame : ::testing::Test {
     ports.settings.load = [] { return settings::AppSettings{}; };
     ports.settings.save = [](const settings::AppSettings&) {};
     app.emplace(shell::create_app(std::move(ports)));
+    // One attach, to our game: the test's clock runs far ahead of the worker, so the automatic
+    // attach would try again (and start the session over) before the first answer arrives.
+    app->auto_connect = false;
+    pending_attach = game->pid();
     set_item_log(&log);
   }
 
@@ -62,10 +66,6 @@ struct PagesWithGame : ::testing::Test {
 
   void draw() {
     log.clear();
-    if (!app->attach_candidates.empty() && app->connection == shell::ConnectionState::Offline) {
-      pending_attach = game->pid();
-      app->attach_candidates.clear();
-    }
     now += std::chrono::seconds(1);
     shell::InputSnapshot input;
     input.wants_text_input = ImGui::GetIO().WantTextInput;
