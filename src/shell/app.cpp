@@ -88,6 +88,8 @@ App& enable_policy_trial(App& app, bool enable) {
   std::unique_ptr<WorkerLink> fresh = app.start_worker ? app.start_worker(true) : nullptr;
   // Dropping the old link joins the old worker, which has the Shutdown queued.
   app.worker = std::move(fresh);
+  // Whatever the old worker had not answered, it never will.
+  app.attach_in_flight = false;
   app.policy_panel.policy_trial = true;
   return app;
 }

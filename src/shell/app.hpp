@@ -125,6 +125,10 @@ struct App {
   std::uint32_t pid = 0;  // meaningful only while a game is attached
   MonoTime last_poll{};
   MonoTime last_attach_try{};
+  // An automatic attach (or process list) sent and not answered yet: a slow attach (the module
+  // file is read whole for its fingerprint) must not be followed by another that starts the
+  // session over once the first has answered.
+  bool attach_in_flight = false;
   std::optional<game_identity::GameBuild> game_build;
   std::set<std::uint32_t> skipped_pids;  // map validation failed; automatic attach passes them over
   std::map<std::uint64_t, club::ClubProfile> club_cache;  // by record address

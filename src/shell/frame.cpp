@@ -187,11 +187,12 @@ void frame_before_drawing(App& app, UiStore& store, Viewport& viewport, const In
     names.requested = false;
   }
   // 4. Automatic attach, at least 3 s apart.
-  if (app.auto_connect &&
+  if (app.auto_connect && !app.attach_in_flight &&
       (app.connection == ConnectionState::Offline ||
        app.connection == ConnectionState::ClosedReadOnly) &&
       whole_seconds_since(app, app.last_attach_try) > 2) {
     app.last_attach_try = app.now();
+    app.attach_in_flight = true;
     if (!app.skipped_pids.empty()) {
       send_command(app, Command::ListProcesses{});
     } else {

@@ -90,6 +90,15 @@ std::vector<game_identity::AttachCandidate> drop_skipped_pids(
 }
 
 void handle_reply(App& app, Reply reply) {
+  // What answers an attach or a process list (an error answers either; a lost worker answers
+  // nothing more).
+  if (std::holds_alternative<Reply::Attached>(reply.value) ||
+      std::holds_alternative<Reply::MultipleGames>(reply.value) ||
+      std::holds_alternative<Reply::ProcessList>(reply.value) ||
+      std::holds_alternative<Reply::Error>(reply.value) ||
+      std::holds_alternative<Reply::Disconnected>(reply.value)) {
+    app.attach_in_flight = false;
+  }
   std::visit(
       [&app](auto&& r) {
         using T = std::decay_t<decltype(r)>;

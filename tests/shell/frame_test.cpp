@@ -21,6 +21,7 @@ TEST(Frame, TheFirstFrameAttachesAndTheTimersKeepTheirIntervals) {
   h.frame();
   EXPECT_EQ(h.worker().take_names(), Names{"Attach"});
   EXPECT_EQ(h.viewport.repaints.back(), milliseconds(1000));
+  handle_reply(h.app, Reply::Error{"Nenhum fm.exe em execução"});
   h.advance(milliseconds(2900));
   h.frame();
   EXPECT_TRUE(h.worker().sent.empty());
@@ -36,6 +37,28 @@ TEST(Frame, TheFirstFrameAttachesAndTheTimersKeepTheirIntervals) {
   h.advance(milliseconds(100));
   h.frame();
   EXPECT_EQ(h.worker().take_names(), Names{"Poll"});
+}
+
+// An attach that takes longer than the retry interval (the module file is read whole) is not
+// followed by another before it answers: a second would start the new session over.
+TEST(Frame, NoAutomaticAttachWhileTheLastOneIsUnanswered) {
+  Harness h;
+  h.frame();
+  EXPECT_EQ(h.worker().take_names(), Names{"Attach"});
+  for (int i = 0; i < 10; ++i) {
+    h.advance(milliseconds(1000));
+    h.frame();
+  }
+  EXPECT_TRUE(h.worker().sent.empty());
+  handle_reply(h.app, Reply::MultipleGames{});
+  h.frame();
+  EXPECT_EQ(h.worker().take_names(), Names{"Attach"});
+  // A new worker never answers for the old one.
+  enable_policy_trial(h.app, true);
+  h.worker().sent.clear();
+  h.advance(milliseconds(3000));
+  h.frame();
+  EXPECT_EQ(h.worker().take_names(), Names{"Attach"});
 }
 
 TEST(Frame, WhileAProcessIsSetAsideTheRetryListsProcessesAndConnectEmptiesTheSet) {
