@@ -6,6 +6,12 @@
 //                            -- EDITOR [ARGS...]
 //
 // The report holds "game_pid", "editor_exit" and "idle_cpu_seconds" over "idle_seconds".
+//
+// --dump-request FILE lets a test look into the game's memory while the editor runs: whenever
+// FILE appears, holding a name, the bytes of the watched records (--watch-player N: player N's
+// record; --watch-club N: club N's finance object) are written, in hex, one line per record
+// ("player HEX", "finance HEX"), to NAME.dump beside FILE, and FILE goes. The name "stop" ends
+// the run early, as if its time were up.
 
 #include <signal.h>
 #include <sys/wait.h>
@@ -14,6 +20,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <optional>
 #include <sstream>
@@ -36,6 +43,9 @@ struct Options {
   double seconds = 10.0;
   double idle_from = 5.0;
   std::string report;
+  std::string dump_request;
+  std::optional<std::uint64_t> watch_player;
+  std::optional<std::uint64_t> watch_club;
   std::vector<std::string> editor;
 };
 
@@ -62,6 +72,12 @@ std::optional<Options> parse(int argc, char** argv) {
       o.idle_from = std::atof(value);
     } else if (key == "--report") {
       o.report = value;
+    } else if (key == "--dump-request") {
+      o.dump_request = value;
+    } else if (key == "--watch-player") {
+      o.watch_player = std::strtoull(value, nullptr, 10);
+    } else if (key == "--watch-club") {
+      o.watch_club = std::strtoull(value, nullptr, 10);
     } else {
       return std::nullopt;
     }
@@ -87,6 +103,54 @@ std::optional<double> cpu_seconds(pid_t pid) {
   return static_cast<double>(utime + stime) / static_cast<double>(::sysconf(_SC_CLK_TCK));
 }
 
+struct Watched {
+  std::string label;
+  std::uint64_t address = 0;
+  std::uint64_t length = 0;
+};
+
+// Answers a pending dump request, if there is one. A request the game cannot answer still gets
+// its file, with "error TEXT" lines, so that the test fails at once rather than waiting.
+// False when the request asked the run to stop.
+bool answer_dump_request(const std::string& request, const std::vector<Watched>& watched,
+                         std::optional<fixture::SyntheticGame>& game) {
+  std::string name;
+  {
+    std::ifstream in(request);
+    if (!in || !std::getline(in, name) || name.empty()) return true;  // not written yet
+  }
+  std::error_code ignored;
+  if (name == "stop") {
+    std::filesystem::remove(request, ignored);
+    return false;
+  }
+  const std::filesystem::path folder = std::filesystem::path(request).parent_path();
+  const std::filesystem::path temp = folder / (name + ".dump.part");
+  {
+    std::ofstream out(temp);
+    for (const Watched& w : watched) {
+      if (!game) {
+        out << "error no game\n";
+        continue;
+      }
+      const Result<Bytes> bytes = game->read(w.address, static_cast<std::size_t>(w.length));
+      if (!bytes) {
+        out << "error " << bytes.error() << "\n";
+        continue;
+      }
+      out << w.label << ' ';
+      for (const std::uint8_t v : *bytes) {
+        static constexpr char kHex[] = "0123456789abcdef";
+        out << kHex[v >> 4] << kHex[v & 15];
+      }
+      out << "\n";
+    }
+  }
+  std::filesystem::remove(request, ignored);
+  std::filesystem::rename(temp, folder / (name + ".dump"), ignored);
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -104,6 +168,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   std::optional<fixture::SyntheticGame> game;
+  std::vector<Watched> watched;
   if (!options->no_game) {
     bridge::testing::WorkerSave save(*build, {options->humans, 1'000, 100});
     fixture::SyntheticGameOptions game_options = save.save().synthetic_options();
@@ -116,6 +181,15 @@ int main(int argc, char** argv) {
     }
     game.emplace(std::move(*started));
     std::fprintf(stderr, "game pid=%u\n", game->pid());
+    const auto& good = save.good;
+    if (options->watch_player && *options->watch_player < good.players.size()) {
+      watched.push_back({"player", good.players.at(*options->watch_player),
+                         good.player_offsets.record_size});
+    }
+    if (options->watch_club && *options->watch_club < good.clubs.size()) {
+      watched.push_back({"finance", good.finances.at(*options->watch_club),
+                         good.club_offsets.finance_size});
+    }
   }
 
   const pid_t editor = ::fork();
@@ -146,6 +220,9 @@ int main(int argc, char** argv) {
     if (!idle_cpu_start && since() >= options->idle_from) {
       idle_cpu_start = cpu_seconds(editor);
       idle_time_start = since();
+    }
+    if (!options->dump_request.empty() && std::filesystem::exists(options->dump_request)) {
+      if (!answer_dump_request(options->dump_request, watched, game)) break;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
