@@ -109,12 +109,15 @@ constexpr shell::Page kPages[] = {shell::Page::Manager, shell::Page::Players, sh
 void BM_WholeFrame(benchmark::State& state) {
   Loaded& l = loaded(static_cast<std::uint64_t>(state.range(1)));
   l.app.page = kPages[state.range(0)];
-  for (auto _ : state) {
+  const auto frame = [&] {
     toolkit().frame([&] {
       app::PanelContext context;
       app::draw_app_frame(l.app, l.store, l.viewport, {}, context, l.layout);
     });
-  }
+  };
+  // The first search of a lists object builds its keys once; what is measured is a frame after.
+  frame();
+  for (auto _ : state) frame();
 }
 
 void BM_DrawingAlone(benchmark::State& state) {
