@@ -4,9 +4,11 @@
 
 #include "game_identity/detection.hpp"
 
+#ifndef _WIN32
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <gtest/gtest.h>
 
@@ -240,6 +242,7 @@ TEST_F(DetectionTest, MicrosoftGameConfigBesideFmExeMakesItGamePass) {
   }
 }
 
+#ifndef _WIN32  // a child process with a root folder of its own
 // A module right under the root of the file system has the root as its folder: a config there
 // makes the install Game Pass, and one in the editor's working directory never counts, nor does
 // one beside a path without any folder. The root is a fresh folder made the root of a child.
@@ -291,6 +294,7 @@ TEST(StorefrontAtTheRoot, TheRootIsTheFolderOfAModuleRightUnderIt) {
   ASSERT_EQ(::waitpid(child, &status, 0), child);
   EXPECT_EQ(got, "Game Pass; Steam; Steam");
 }
+#endif  // _WIN32
 
 TEST_F(DetectionTest, PluginIsSelectedButTheStorefrontComesFromFmExe) {
   const std::string exe = "C:\\Program Files\\Epic Games\\FM\\fm.exe";
