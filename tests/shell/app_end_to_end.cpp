@@ -206,7 +206,9 @@ TEST_F(EndToEnd, FromAutomaticConnectionToTheGameClosing) {
   EXPECT_EQ(shown_ca(), 121);
 
   // The game closes while a write is on its way: the poll of the same frame goes first, so the
-  // close arrives with the write still awaited.
+  // close arrives with the write still awaited. Other tests' games may run beside ours: the
+  // automatic attach would take one of them and start a new session, so it is turned off here.
+  app->auto_connect = false;
   game->kill();
   app->last_poll = now - std::chrono::seconds(5);
   edit_ca(150);
