@@ -1,17 +1,16 @@
-// Starts the synthetic game with a save every check accepts, then the editor given after "--",
-// lets it run for a while, notes the processor time it used in its last stretch (when it should
-// be idle), and ends both: the editor first, then the game.
-//
-//   velquor_editor_with_game [--no-game] [--humans N] [--seconds S] [--idle-from S] [--report FILE]
-//                            -- EDITOR [ARGS...]
+// Starts the synthetic game with the window tests' save, then the editor given after "--", lets
+// it run for a while, notes the processor time it used in its last stretch (when it should be
+// idle), and ends both: the editor first, then the game. Options: see kUsage.
 //
 // The report holds "game_pid", "editor_exit" and "idle_cpu_seconds" over "idle_seconds".
 //
 // --dump-request FILE lets a test look into the game's memory while the editor runs: whenever
 // FILE appears, holding a name, the bytes of the watched records (--watch-player N: player N's
-// record; --watch-club N: club N's finance object) are written, in hex, one line per record
-// ("player HEX", "finance HEX"), to NAME.dump beside FILE, and FILE goes. The name "stop" ends
-// the run early, as if its time were up.
+// record, as often as wanted; --watch-staff N: staff member N's record; --watch-club N: club N's
+// finance object) are written, in hex, one line per record ("player9123 HEX", "staff5 HEX",
+// "finance2 HEX"), then one line per name record of the save ("name ADDRESS TEXT", the address in
+// hex), to NAME.dump beside FILE, and FILE goes. The name "stop" ends the run early, as if its
+// time were up.
 
 #include <signal.h>
 #include <sys/wait.h>
@@ -30,62 +29,13 @@
 #include <vector>
 
 #include "bridge/worker_fixture.hpp"
-#include "bridge/worker_save.hpp"
+#include "editor_with_game_common.hpp"
 #include "fixture/synthetic_game.hpp"
 
 namespace {
 
 using namespace velquor;
-
-struct Options {
-  std::uint64_t humans = 10'000;
-  bool no_game = false;
-  double seconds = 10.0;
-  double idle_from = 5.0;
-  std::string report;
-  std::string dump_request;
-  std::optional<std::uint64_t> watch_player;
-  std::optional<std::uint64_t> watch_club;
-  std::vector<std::string> editor;
-};
-
-std::optional<Options> parse(int argc, char** argv) {
-  Options o;
-  int i = 1;
-  for (; i < argc; ++i) {
-    const std::string_view key = argv[i];
-    if (key == "--") {
-      ++i;
-      break;
-    }
-    if (key == "--no-game") {
-      o.no_game = true;
-      continue;
-    }
-    if (i + 1 >= argc) return std::nullopt;
-    const char* value = argv[++i];
-    if (key == "--humans") {
-      o.humans = std::strtoull(value, nullptr, 10);
-    } else if (key == "--seconds") {
-      o.seconds = std::atof(value);
-    } else if (key == "--idle-from") {
-      o.idle_from = std::atof(value);
-    } else if (key == "--report") {
-      o.report = value;
-    } else if (key == "--dump-request") {
-      o.dump_request = value;
-    } else if (key == "--watch-player") {
-      o.watch_player = std::strtoull(value, nullptr, 10);
-    } else if (key == "--watch-club") {
-      o.watch_club = std::strtoull(value, nullptr, 10);
-    } else {
-      return std::nullopt;
-    }
-  }
-  for (; i < argc; ++i) o.editor.emplace_back(argv[i]);
-  if (o.editor.empty()) return std::nullopt;
-  return o;
-}
+using app_testing::WatchedRecord;
 
 // User and system time of a process, in seconds; none once it is gone.
 std::optional<double> cpu_seconds(pid_t pid) {
@@ -103,16 +53,12 @@ std::optional<double> cpu_seconds(pid_t pid) {
   return static_cast<double>(utime + stime) / static_cast<double>(::sysconf(_SC_CLK_TCK));
 }
 
-struct Watched {
-  std::string label;
-  std::uint64_t address = 0;
-  std::uint64_t length = 0;
-};
 
 // Answers a pending dump request, if there is one. A request the game cannot answer still gets
 // its file, with "error TEXT" lines, so that the test fails at once rather than waiting.
 // False when the request asked the run to stop.
-bool answer_dump_request(const std::string& request, const std::vector<Watched>& watched,
+bool answer_dump_request(const std::string& request, const std::vector<WatchedRecord>& watched,
+                         const std::vector<app_testing::NameRecord>& names,
                          std::optional<fixture::SyntheticGame>& game) {
   std::string name;
   {
@@ -128,7 +74,7 @@ bool answer_dump_request(const std::string& request, const std::vector<Watched>&
   const std::filesystem::path temp = folder / (name + ".dump.part");
   {
     std::ofstream out(temp);
-    for (const Watched& w : watched) {
+    for (const WatchedRecord& w : watched) {
       if (!game) {
         out << "error no game\n";
         continue;
@@ -145,6 +91,9 @@ bool answer_dump_request(const std::string& request, const std::vector<Watched>&
       }
       out << "\n";
     }
+    for (const app_testing::NameRecord& n : names) {
+      out << "name " << std::hex << n.address << std::dec << ' ' << n.text << "\n";
+    }
   }
   std::filesystem::remove(request, ignored);
   std::filesystem::rename(temp, folder / (name + ".dump"), ignored);
@@ -154,12 +103,9 @@ bool answer_dump_request(const std::string& request, const std::vector<Watched>&
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::optional<Options> options = parse(argc, argv);
+  const std::optional<app_testing::RunOptions> options = app_testing::parse_run_options(argc, argv);
   if (!options) {
-    std::fputs(
-        "usage: velquor_editor_with_game [--humans N] [--seconds S] [--idle-from S] "
-        "[--report FILE] -- EDITOR [ARGS...]\n",
-        stderr);
+    std::fputs(app_testing::kUsage.data(), stderr);
     return 2;
   }
   const game_identity::RecordedBuild* build = game_identity::recorded_build_named("FM27_STEAM");
@@ -168,12 +114,14 @@ int main(int argc, char** argv) {
     return 2;
   }
   std::optional<fixture::SyntheticGame> game;
-  std::vector<Watched> watched;
+  std::vector<WatchedRecord> watched;
+  std::vector<app_testing::NameRecord> names;
   if (!options->no_game) {
-    bridge::testing::WorkerSave save(*build, {options->humans, 1'000, 100});
-    fixture::SyntheticGameOptions game_options = save.save().synthetic_options();
+    app_testing::WindowSave window_save(*build, options->humans);
+    fixture::SaveBuilder& save = window_save.worker_save().save();
+    fixture::SyntheticGameOptions game_options = save.synthetic_options();
     game_options.install_folder = bridge::testing::steam_folder(game_identity::GameRelease::Fm27);
-    game_options.modules.at(0).file = save.save().module_file();
+    game_options.modules.at(0).file = save.module_file();
     auto started = fixture::SyntheticGame::start(std::move(game_options));
     if (!started) {
       std::fprintf(stderr, "the synthetic game did not start: %s\n", started.error().c_str());
@@ -181,15 +129,8 @@ int main(int argc, char** argv) {
     }
     game.emplace(std::move(*started));
     std::fprintf(stderr, "game pid=%u\n", game->pid());
-    const auto& good = save.good;
-    if (options->watch_player && *options->watch_player < good.players.size()) {
-      watched.push_back({"player", good.players.at(*options->watch_player),
-                         good.player_offsets.record_size});
-    }
-    if (options->watch_club && *options->watch_club < good.clubs.size()) {
-      watched.push_back({"finance", good.finances.at(*options->watch_club),
-                         good.club_offsets.finance_size});
-    }
+    watched = window_save.watched(*options);
+    names = window_save.name_records();
   }
 
   const pid_t editor = ::fork();
@@ -208,8 +149,8 @@ int main(int argc, char** argv) {
   const auto since = [&] { return std::chrono::duration<double>(clock::now() - start).count(); };
   std::optional<double> idle_cpu_start;
   double idle_time_start = 0;
-  std::optional<double> idle_cpu_end;
-  double idle_time_end = 0;
+  app_testing::RunOutcome outcome;
+  outcome.game_pid = game ? game->pid() : 0u;
   int status = 0;
   bool exited = false;
   while (since() < options->seconds) {
@@ -222,26 +163,21 @@ int main(int argc, char** argv) {
       idle_time_start = since();
     }
     if (!options->dump_request.empty() && std::filesystem::exists(options->dump_request)) {
-      if (!answer_dump_request(options->dump_request, watched, game)) break;
+      if (!answer_dump_request(options->dump_request, watched, names, game)) break;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
-  if (!exited) {
-    idle_cpu_end = cpu_seconds(editor);
-    idle_time_end = since();
+  if (exited) {
+    outcome.editor_exit = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  } else {
+    const std::optional<double> idle_cpu_end = cpu_seconds(editor);
+    if (idle_cpu_start && idle_cpu_end) {
+      outcome.idle_seconds = since() - idle_time_start;
+      outcome.idle_cpu_seconds = *idle_cpu_end - *idle_cpu_start;
+    }
     ::kill(editor, SIGTERM);
     ::waitpid(editor, &status, 0);
   }
-  if (!options->report.empty()) {
-    std::ofstream out(options->report);
-    out << "game_pid " << (game ? game->pid() : 0u) << "\n";
-    out << "editor_exit "
-        << (exited ? (WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status)) : -1)
-        << "\n";
-    if (idle_cpu_start && idle_cpu_end) {
-      out << "idle_seconds " << idle_time_end - idle_time_start << "\n";
-      out << "idle_cpu_seconds " << *idle_cpu_end - *idle_cpu_start << "\n";
-    }
-  }
+  app_testing::write_report(options->report, outcome);
   return exited ? 1 : 0;  // the editor is not to close by itself
 }

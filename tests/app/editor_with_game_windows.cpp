@@ -1,10 +1,7 @@
-// The Windows form of velquor_editor_with_game: starts the Windows synthetic game with a save
-// every check accepts, then the editor given after "--" (CreateProcessW), lets it run for a
-// while, notes the processor time it used in its last stretch, and ends both: the editor first,
-// then the game.
-//
-//   velquor_editor_with_game [--no-game] [--humans N] [--seconds S] [--idle-from S] [--report FILE]
-//                            -- EDITOR.exe [ARGS...]
+// The Windows form of velquor_editor_with_game: starts the Windows synthetic game with the window
+// tests' save, then the editor given after "--" (CreateProcessW), lets it run for a while, notes
+// the processor time it used in its last stretch, and ends both: the editor first, then the game.
+// It takes the options of the Linux form but the memory dumps, which no Windows test asks for.
 //
 // The report holds "game_pid", "editor_exit" and "idle_cpu_seconds" over "idle_seconds".
 
@@ -24,54 +21,13 @@
 #include <vector>
 
 #include "bridge/worker_fixture.hpp"
-#include "bridge/worker_save.hpp"
 #include "core/text.hpp"
+#include "editor_with_game_common.hpp"
 #include "fixture/synthetic_game.hpp"
 
 namespace {
 
 using namespace velquor;
-
-struct Options {
-  std::uint64_t humans = 10'000;
-  bool no_game = false;
-  double seconds = 10.0;
-  double idle_from = 5.0;
-  std::string report;
-  std::vector<std::string> editor;
-};
-
-std::optional<Options> parse(int argc, char** argv) {
-  Options o;
-  int i = 1;
-  for (; i < argc; ++i) {
-    const std::string_view key = argv[i];
-    if (key == "--") {
-      ++i;
-      break;
-    }
-    if (key == "--no-game") {
-      o.no_game = true;
-      continue;
-    }
-    if (i + 1 >= argc) return std::nullopt;
-    const char* value = argv[++i];
-    if (key == "--humans") {
-      o.humans = std::strtoull(value, nullptr, 10);
-    } else if (key == "--seconds") {
-      o.seconds = std::atof(value);
-    } else if (key == "--idle-from") {
-      o.idle_from = std::atof(value);
-    } else if (key == "--report") {
-      o.report = value;
-    } else {
-      return std::nullopt;
-    }
-  }
-  for (; i < argc; ++i) o.editor.emplace_back(argv[i]);
-  if (o.editor.empty()) return std::nullopt;
-  return o;
-}
 
 // One argument quoted the way the C runtime splits a command line back into arguments.
 std::wstring quoted(const std::string& argument) {
@@ -108,12 +64,13 @@ std::optional<double> cpu_seconds(HANDLE process) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::optional<Options> options = parse(argc, argv);
+  const std::optional<app_testing::RunOptions> options = app_testing::parse_run_options(argc, argv);
   if (!options) {
-    std::fputs(
-        "usage: velquor_editor_with_game [--humans N] [--seconds S] [--idle-from S] "
-        "[--report FILE] -- EDITOR [ARGS...]\n",
-        stderr);
+    std::fputs(app_testing::kUsage.data(), stderr);
+    return 2;
+  }
+  if (!options->dump_request.empty()) {
+    std::fputs("memory dumps are not offered by the Windows form\n", stderr);
     return 2;
   }
   const game_identity::RecordedBuild* build = game_identity::recorded_build_named("FM27_STEAM");
@@ -123,10 +80,11 @@ int main(int argc, char** argv) {
   }
   std::optional<fixture::SyntheticGame> game;
   if (!options->no_game) {
-    bridge::testing::WorkerSave save(*build, {options->humans, 1'000, 100});
-    fixture::SyntheticGameOptions game_options = save.save().synthetic_options();
+    app_testing::WindowSave window_save(*build, options->humans);
+    fixture::SaveBuilder& save = window_save.worker_save().save();
+    fixture::SyntheticGameOptions game_options = save.synthetic_options();
     game_options.install_folder = bridge::testing::steam_folder(game_identity::GameRelease::Fm27);
-    game_options.modules.at(0).file = save.save().module_file();
+    game_options.modules.at(0).file = save.module_file();
     auto started = fixture::SyntheticGame::start(std::move(game_options));
     if (!started) {
       std::fprintf(stderr, "the synthetic game did not start: %s\n", started.error().c_str());
@@ -156,8 +114,8 @@ int main(int argc, char** argv) {
   const auto since = [&] { return std::chrono::duration<double>(clock::now() - start).count(); };
   std::optional<double> idle_cpu_start;
   double idle_time_start = 0;
-  std::optional<double> idle_cpu_end;
-  double idle_time_end = 0;
+  app_testing::RunOutcome outcome;
+  outcome.game_pid = game ? game->pid() : 0u;
   bool exited = false;
   while (since() < options->seconds) {
     if (WaitForSingleObject(editor.hProcess, 50) == WAIT_OBJECT_0) {
@@ -169,24 +127,20 @@ int main(int argc, char** argv) {
       idle_time_start = since();
     }
   }
-  DWORD code = 0;
-  if (!exited) {
-    idle_cpu_end = cpu_seconds(editor.hProcess);
-    idle_time_end = since();
+  if (exited) {
+    DWORD code = 0;
+    GetExitCodeProcess(editor.hProcess, &code);
+    outcome.editor_exit = static_cast<long long>(code);
+  } else {
+    const std::optional<double> idle_cpu_end = cpu_seconds(editor.hProcess);
+    if (idle_cpu_start && idle_cpu_end) {
+      outcome.idle_seconds = since() - idle_time_start;
+      outcome.idle_cpu_seconds = *idle_cpu_end - *idle_cpu_start;
+    }
     TerminateProcess(editor.hProcess, 1);
     WaitForSingleObject(editor.hProcess, INFINITE);
-  } else {
-    GetExitCodeProcess(editor.hProcess, &code);
   }
   CloseHandle(editor.hProcess);
-  if (!options->report.empty()) {
-    std::ofstream out(options->report);
-    out << "game_pid " << (game ? game->pid() : 0u) << "\n";
-    out << "editor_exit " << (exited ? static_cast<long long>(code) : -1LL) << "\n";
-    if (idle_cpu_start && idle_cpu_end) {
-      out << "idle_seconds " << idle_time_end - idle_time_start << "\n";
-      out << "idle_cpu_seconds " << *idle_cpu_end - *idle_cpu_start << "\n";
-    }
-  }
+  app_testing::write_report(options->report, outcome);
   return exited ? 1 : 0;  // the editor is not to close by itself
 }

@@ -3,12 +3,16 @@
 # the synthetic game, and each edit checked in the game's own memory:
 #   1. "Jogadores": a part of a name typed into "Nome/UID", the table sorted by its UID header
 #      (twice: descending), the first row opened with Enter; in the profile "Finalização" set to
-#      15: exactly one byte of that player's record changes, and Ctrl+Z puts it back;
+#      15: exactly one byte of that player's record changes, and Ctrl+Z puts it back; then the
+#      surname changed through the name picker: only the surname's pointer changes, to the name
+#      record picked;
 #   2. "Clubes": a club found by its UID, its "Finanças" tab, the transfer budget typed in reais:
 #      only the budget's four bytes in the club's finance object change, to the typed sum in the
 #      game's own currency;
-#   3. "Melhor Onze": the board (the pitch) is drawn. The synthetic save has no player in any
-#      club's squad, so every place on it is "Vago" and there is no player on it to click.
+#   3. "Funcionários": a staff member found by UID, "Ataque" of his coaching set to 14: exactly
+#      that byte of his record changes;
+#   4. "Melhor Onze": the board of the user's club, with one player natural in each place; the
+#      striker's name clicked opens his profile, where an edit reaches his record.
 # The window is at 100 %, so the positions clicked are those of the layout at 1280 x 800.
 #
 #   pages_xvfb_test.sh EDITOR WITH_GAME PNG_CHECK WORK_DIR
@@ -54,11 +58,12 @@ else
   echo "note: no user namespaces here; the editor sees every fm.exe of the machine"
 fi
 
-# Player 9123 heads the table of "Player 123" sorted by descending UID (109123); club 2 has the
-# UID 902.
+# Player i of the save is first name i % 8 and surname (i / 8) % 8 of the save's lists, so player
+# 9939 heads the table of "Davi Card" (Davi Cardoso) sorted by descending UID (109939). Club 2 has
+# the UID 902; staff member 5 the UID 500005; player 10 is the striker of the best eleven.
 "${isolate[@]}" "$with_game" --humans 10000 --seconds 240 --idle-from 1000 \
-  --report "$out/report.txt" --dump-request "$out/request" --watch-player 9123 --watch-club 2 \
-  -- "$editor" &
+  --report "$out/report.txt" --dump-request "$out/request" --watch-player 9939 \
+  --watch-player 10 --watch-staff 5 --watch-club 2 -- "$editor" &
 run=$!
 stop() {
   echo stop >"$out/request"
@@ -89,12 +94,41 @@ changed() {  # record before after
       if (substr(a, i, 2) != substr(b, i, 2))
         printf "%x %s %s\n", (i - 1) / 2, substr(a, i, 2), substr(b, i, 2) }'
 }
+# A 64-bit little-endian number at OFFSET (hex) of a record in a dump, in hex without leading zeros.
+u64_at() {  # record dump offset
+  local h r=""
+  h="$(sed -n "s/^$1 //p" "$out/$2.dump")"
+  h="${h:$((2 * 16#$3)):16}"
+  for i in 14 12 10 8 6 4 2 0; do r="$r${h:$i:2}"; done
+  printf '%x\n' "$((16#$r))"
+}
 # A 32-bit little-endian number at OFFSET (hex) of a record in a dump.
 u32_at() {  # record dump offset
   local h
   h="$(sed -n "s/^$1 //p" "$out/$2.dump")"
   h="${h:$((2 * 16#$3)):8}"
   echo $((16#${h:6:2}${h:4:2}${h:2:2}${h:0:2}))
+}
+
+# One attribute typed: a double click makes its drag value a text field.
+set_value() {  # x y value
+  click "$1" "$2" 2
+  press ctrl+a
+  type_text "$3"
+  press Return
+  sleep 1
+}
+# Exactly one byte of a record changed between two dumps, at OFFSET, to a 1-to-20 value the game
+# keeps on a scale of 100 (shown as (byte + 2) / 5).
+one_scaled_byte() {  # record before after offset value what
+  changed "$1" "$2" "$3" >"$out/$3-edit.txt"
+  cat "$out/$3-edit.txt"
+  local lines offset old new
+  lines="$(wc -l <"$out/$3-edit.txt")"
+  [ "$lines" -eq 1 ] || fail "$6: $lines bytes of $1 changed, not one"
+  read -r offset old new <"$out/$3-edit.txt"
+  [ "$offset" = "$4" ] || fail "$6: the byte at 0x$offset changed, not the one at 0x$4"
+  [ $(((16#$new + 2) / 5)) -eq "$5" ] || fail "$6: $5 stored as $((16#$new))"
 }
 
 # Keys are held for a few frames: the window polls its events once a frame, and a press and its
@@ -148,30 +182,35 @@ dump start
 # 1. Find, sort, open, edit, undo.
 click 35 145                # "Jogadores"
 click 380 64                # "Nome/UID"
-type_text "Player 123"
+type_text "Davi Card"
 click 425 145               # the UID header: ascending
 click 425 145               # descending
 click 230 184               # the first row
 press Return                # opens its profile tab
 shot profile
-click 636 336 2             # "Finalização": a double click makes it a text field
-press ctrl+a
-type_text "15"
-press Return
-sleep 1
+set_value 636 336 15        # "Finalização"
 dump edited
-changed player start edited >"$out/player-edit.txt"
-cat "$out/player-edit.txt"
-[ "$(wc -l <"$out/player-edit.txt")" -eq 1 ] || fail "the edit changed $(wc -l <"$out/player-edit.txt") bytes of the player, not one"
-# Finalização is the byte at 0x161; the game keeps it on a scale of 100, shown as (byte + 2) / 5.
-read -r offset _ new <"$out/player-edit.txt"
-[ "$offset" = 161 ] || fail "the edit changed the byte at 0x$offset, not Finalização's (0x161)"
-[ $(((16#$new + 2) / 5)) -eq 15 ] || fail "Finalização 15 stored as $((16#$new))"
+one_scaled_byte player9939 start edited 161 15 "Finalização"
 xdotool mousemove $((wx + 700)) $((wy + 120))
 press ctrl+z
 sleep 1
 dump undone
-[ -z "$(changed player start undone)" ] || fail "Ctrl+Z left the player changed: $(changed player start undone)"
+[ -z "$(changed player9939 start undone)" ] || fail "Ctrl+Z left the player changed: $(changed player9939 start undone)"
+click 283 455               # "Mostrar e alterar nomes"
+sleep 2
+click 426 481               # "Sobrenome": its search button
+type_text "gom"
+shot names
+click 283 527               # the only match, "Gomes"
+sleep 1
+dump renamed
+changed player9939 undone renamed >"$out/name-edit.txt"
+cat "$out/name-edit.txt"
+! grep -qv '^2e[0-7] ' "$out/name-edit.txt" || fail "bytes besides the surname's pointer changed"
+gomes="$(sed -n 's/^name \([0-9a-f]*\) Gomes$/\1/p' "$out/renamed.dump")"
+[ -n "$gomes" ] || fail "no name record Gomes in the save"
+surname="$(u64_at player9939 renamed 2e0)"
+[ "$surname" = "$gomes" ] || fail "the surname points to $surname, not to Gomes ($gomes)"
 
 # 2. A club's transfer budget.
 click 27 205                # "Clubes"
@@ -187,23 +226,43 @@ press Return
 sleep 1
 shot club
 dump club
-changed finance start club >"$out/club-edit.txt"
+changed finance2 start club >"$out/club-edit.txt"
 cat "$out/club-edit.txt"
 [ -n "$(cat "$out/club-edit.txt")" ] || fail "the budget did not change in the game"
 ! grep -qv '^7c[4-7] ' "$out/club-edit.txt" || fail "bytes besides the transfer budget changed"
-budget="$(u32_at finance club 7c4)"
-echo "transfer budget in the game: $budget (was $(u32_at finance start 7c4))"
+budget="$(u32_at finance2 club 7c4)"
+echo "transfer budget in the game: $budget (was $(u32_at finance2 start 7c4))"
 # R$ 3.108.100 at the editor's rate of about 6.216 reais to the game's unit: about 500,000.
 [ "$budget" -ge 499000 ] && [ "$budget" -le 501000 ] || fail "transfer budget $budget"
 
-# 3. The best eleven's board.
-"$check" "$out/club.png" --region "$wx" "$wy" 1280 800 --has-colour 266F41 100000 >/dev/null 2>&1 \
-  && fail "the pitch's green is on the club page already"
+# 3. A staff member's coaching.
+click 37 175                # "Funcionários"
+click 380 64                # "Nome/UID"
+type_text "500005"
+click 300 184               # the only row
+press Return
+# "Ataque" under "Treinamento", below the names (shown on every profile since step 1).
+set_value 363 433 14
+shot staff
+dump staff
+one_scaled_byte staff5 start staff 32 14 "Ataque"
+
+# 4. The best eleven's board, and a player opened from it.
+"$check" "$out/staff.png" --region "$wx" "$wy" 1280 800 --has-colour 266F41 100000 >/dev/null 2>&1 \
+  && fail "the pitch's green is on the staff page already"
 click 37 329                # "Melhor Onze"
 sleep 1
 shot board
 "$check" "$out/board.png" --region "$wx" "$wy" 1280 800 --has-colour 266F41 100000 \
   || fail "no pitch on the best eleven page"
+dump board
+click 703 257               # the striker's name ("ATA")
+sleep 1
+shot striker
+set_value 636 336 17        # his "Finalização"
+dump striker
+# Another player's profile would leave player 10 unchanged.
+one_scaled_byte player10 board striker 161 17 "the striker opened from the board"
 
 trap - EXIT
 stop

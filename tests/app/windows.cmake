@@ -1,10 +1,10 @@
 # The Windows program under Wine and Xvfb against the Windows synthetic game, in the Wine prefix
 # of the window tests (the suite's shared prefix runs without a display).
 # (The worker fixture it shares with the tests includes GoogleTest, which Linux has system-wide.)
-add_executable(velquor_editor_with_game editor_with_game_windows.cpp)
+add_executable(velquor_editor_with_game editor_with_game_windows.cpp editor_with_game_common.cpp)
 target_include_directories(velquor_editor_with_game PRIVATE ${PROJECT_SOURCE_DIR}/tests)
 target_link_libraries(velquor_editor_with_game PRIVATE velquor_save_builder
-  velquor_staff_club_builder velquor_fixture_steer velquor_synthetic_game GTest::gtest
+  velquor_staff_club_builder velquor_fixture_steer velquor_synthetic_game velquor_best_xi GTest::gtest
   velquor_warnings)
 if(CMAKE_CROSSCOMPILING_EMULATOR)
   add_test(NAME app_editor_under_wine
