@@ -70,34 +70,23 @@ std::vector<std::uint32_t> dense_ranks(std::size_t n, TextOf text_of) {
   return ranks;
 }
 
-// The rows in the order of a 64-bit tie-break key, equal keys in list order, and each row's
-// place in it.
+// The rows in the order of a 64-bit tie-break key, equal keys in list order.
 template <class KeyOf>
-void tie_ranks(std::size_t n, KeyOf key_of, std::vector<RowIndex>& tie_of_row,
-               std::vector<RowIndex>& row_of_tie) {
+memo_parts::TieOrder tie_order(std::size_t n, KeyOf key_of) {
   std::vector<std::pair<std::uint64_t, RowIndex>> keyed(n);
   for (std::size_t i = 0; i < n; ++i) keyed[i] = {key_of(i), static_cast<RowIndex>(i)};
   std::sort(keyed.begin(), keyed.end());
-  row_of_tie.resize(n);
-  tie_of_row.resize(n);
+  memo_parts::TieOrder ties;
+  ties.row_at.resize(n);
+  ties.of_row.resize(n);
   for (std::size_t t = 0; t < n; ++t) {
-    row_of_tie[t] = keyed[t].second;
-    tie_of_row[keyed[t].second] = static_cast<RowIndex>(t);
+    ties.row_at[t] = keyed[t].second;
+    ties.of_row[keyed[t].second] = static_cast<RowIndex>(t);
   }
+  return ties;
 }
 
-// Sorts the keys (column rank above, tie id below) and turns each into its match index.
-template <class MatchOfTie>
-void keys_to_order(std::vector<std::uint64_t>& keys, std::vector<RowIndex>& order,
-                   MatchOfTie match_of_tie) {
-  std::sort(keys.begin(), keys.end());
-  order.resize(keys.size());
-  for (std::size_t i = 0; i < keys.size(); ++i) {
-    order[i] = match_of_tie(static_cast<RowIndex>(keys[i] & 0xFFFFFFFFu));
-  }
-}
-
-std::uint64_t key(std::uint32_t major, RowIndex tie) {
+std::uint64_t sort_key(std::uint32_t major, RowIndex tie) {
   return static_cast<std::uint64_t>(major) << 32 | tie;
 }
 
@@ -105,10 +94,33 @@ std::uint32_t directed(std::uint32_t v, std::uint32_t top, bool descending) {
   return descending ? top - v : v;
 }
 
-std::uint32_t age_major(std::uint16_t age, bool descending) {
-  if (age == kNoAge) return kLast;
-  return directed(age, 0xFFFF, descending);
+std::uint32_t age_major(std::optional<std::uint16_t> age, bool descending) {
+  if (!age) return kLast;
+  return directed(*age, 0xFFFF, descending);
 }
+
+// The column rank of a person row for the columns players and staff share.
+template <class Column, class Row>
+std::uint32_t person_major(Column column, bool descending, const Row& row,
+                           std::uint32_t name_rank, std::uint32_t name_top,
+                           std::optional<std::uint16_t> age) {
+  switch (column) {
+    case Column::Uid: return directed(row.uid, kLast, descending);
+    case Column::Name: return directed(name_rank, name_top, descending);
+    case Column::Ca: return directed(row.ca, 255, descending);
+    case Column::Pa: return directed(row.pa, 255, descending);
+    case Column::Age: return age_major(age, descending);
+    default: return 0;
+  }
+}
+
+// The top name rank of a list of `rows` rows.
+std::uint32_t rank_top(std::size_t rows) {
+  return static_cast<std::uint32_t>(rows == 0 ? 0 : rows - 1);
+}
+
+// Whether a list of `rows` rows has room for the row indexes and tie ids.
+bool within_keys(std::size_t rows) { return rows < kLast; }
 
 // Filters without the sort, for comparing the keys of the matches.
 PlayerSearchFilter without_sort(PlayerSearchFilter f) {
@@ -197,125 +209,184 @@ void ListsIdentity::reset() {
   raw_ = nullptr;
 }
 
-// ---- players ----
+// ---- the parts every memo keeps ----
 
-void PlayerSearchMemo::clear() { *this = PlayerSearchMemo{}; }
+namespace memo_parts {
 
-std::size_t PlayerSearchMemo::memory_bytes() const {
-  return lowered_.bytes() + vector_bytes(name_rank_) + vector_bytes(tie_of_row_) +
-         vector_bytes(row_of_tie_) + vector_bytes(ages_) + vector_bytes(match_of_row_) +
-         vector_bytes(result_.matches) + vector_bytes(result_.order);
+std::size_t TieOrder::bytes() const { return vector_bytes(of_row) + vector_bytes(row_at); }
+
+template <class Key, class Column>
+bool KeptSearch<Key, Column>::open(const SharedSearchLists& lists) {
+  if (!lists_.same(lists)) {
+    *this = KeptSearch{};
+    lists_.set(lists);
+  }
+  return !indexed_;
 }
 
-std::optional<std::uint16_t> PlayerSearchMemo::age_of(RowIndex index, const PlayerRow& row) const {
-  if (schema_ == nullptr) return std::nullopt;
-  if (ages_current() && index < ages_.size()) return stored_age(ages_[index]);
-  return player_row_age(row, *schema_, date_);
-}
-
-bool PlayerSearchMemo::ages_current() const {
-  return aged_ && age_schema_ == schema_ && age_date_ == date_;
-}
-
-void PlayerSearchMemo::index_lists(const SearchLists& lists) {
-  const auto& rows = lists.players;
-  lowered_.build(rows, [](const PlayerRow& r) -> std::string_view { return r.name; });
-  name_rank_ = dense_ranks(rows.size(), [&](std::size_t i) -> std::string_view {
-    return rows[i].name;
-  });
-  tie_ranks(
-      rows.size(), [&](std::size_t i) { return rows[i].address; }, tie_of_row_, row_of_tie_);
+template <class Key, class Column>
+template <class Rows, class Name, class Ranked>
+void KeptSearch<Key, Column>::index(const Rows& rows, Name name, Ranked ranked) {
+  lowered_.build(rows, name);
+  name_rank_ = dense_ranks(rows.size(), ranked);
   match_of_row_.assign(rows.size(), 0);
   indexed_ = true;
 }
 
-void PlayerSearchMemo::ensure_ages(const SearchLists& lists) {
-  if (ages_current()) return;
-  const auto dob = player_dob_offset(*schema_);
-  ages_.resize(lists.players.size());
-  for (std::size_t i = 0; i < lists.players.size(); ++i) {
-    ages_[i] = player_row_age_at(lists.players[i], dob, schema_->base_year, date_).value_or(kNoAge);
+template <class Key, class Column>
+bool KeptSearch<Key, Column>::stale(const Key& key) const {
+  return !matched_ || !(key_ == key);
+}
+
+template <class Key, class Column>
+void KeptSearch<Key, Column>::restart(const Key& key) {
+  result_.matches.clear();
+  matched_ = true;
+  key_ = key;
+  ordered_ = false;
+}
+
+template <class Key, class Column>
+template <class Keep>
+void KeptSearch<Key, Column>::collect(std::size_t rows, Keep keep) {
+  for (std::size_t i = 0; i < rows; ++i) {
+    if (keep(i)) {
+      match_of_row_[i] = static_cast<RowIndex>(result_.matches.size());
+      result_.matches.push_back(static_cast<RowIndex>(i));
+    }
+  }
+}
+
+template <class Key, class Column>
+bool KeptSearch<Key, Column>::order_stale(Column column, bool descending) const {
+  return !ordered_ || column_ != column || descending_ != descending;
+}
+
+template <class Key, class Column>
+template <class Ties, class Major>
+void KeptSearch<Key, Column>::sort(Column column, bool descending, const Ties& ties,
+                                   Major major) {
+  column_ = column;
+  descending_ = descending;
+  // One sort of the keys (column rank above, tie id below), each then turned into its match.
+  std::vector<std::uint64_t> keys(result_.matches.size());
+  for (std::size_t m = 0; m < result_.matches.size(); ++m) {
+    const RowIndex r = result_.matches[m];
+    keys[m] = sort_key(major(r), ties.tie_of(r));
+  }
+  std::sort(keys.begin(), keys.end());
+  result_.order.resize(keys.size());
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    const auto tie = static_cast<RowIndex>(keys[i] & 0xFFFFFFFFu);
+    result_.order[i] = match_of_row_[ties.row_of(tie)];
+  }
+  ordered_ = true;
+}
+
+template <class Key, class Column>
+std::size_t KeptSearch<Key, Column>::bytes() const {
+  return lowered_.bytes() + vector_bytes(name_rank_) + vector_bytes(match_of_row_) +
+         vector_bytes(result_.matches) + vector_bytes(result_.order);
+}
+
+void RowAges::set_search(const fields::ReleaseSchema* schema,
+                         std::optional<fields::GameDate> date) {
+  schema_ = schema;
+  date_ = date;
+}
+
+bool RowAges::current() const { return aged_ && age_schema_ == schema_ && age_date_ == date_; }
+
+template <class Rows>
+void RowAges::ensure(const Rows& rows) {
+  if (current()) return;
+  const auto dob = dob_offset_of_(*schema_);
+  ages_.resize(rows.size());
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    ages_[i] = age_of_row(rows[i].image, rows[i].birth_year, dob, schema_->base_year, date_)
+                   .value_or(kNoAge);
   }
   aged_ = true;
   age_schema_ = schema_;
   age_date_ = date_;
 }
 
-void PlayerSearchMemo::compute_order(const SearchLists& lists) {
+std::optional<std::uint16_t> RowAges::at(RowIndex row) const { return stored_age(ages_[row]); }
+
+template <class Row>
+std::optional<std::uint16_t> RowAges::of(RowIndex index, const Row& row) const {
+  if (schema_ == nullptr) return std::nullopt;
+  if (current() && index < ages_.size()) return at(index);
+  return age_of_row(row.image, row.birth_year, dob_offset_of_(*schema_), schema_->base_year,
+                    date_);
+}
+
+void RowAges::reset() { *this = RowAges{dob_offset_of_}; }
+
+std::size_t RowAges::bytes() const { return vector_bytes(ages_); }
+
+}  // namespace memo_parts
+
+// ---- players ----
+
+void PlayerSearchMemo::clear() { *this = PlayerSearchMemo{}; }
+
+std::size_t PlayerSearchMemo::memory_bytes() const {
+  return kept_.bytes() + ties_.bytes() + ages_.bytes();
+}
+
+std::optional<std::uint16_t> PlayerSearchMemo::age_of(RowIndex index, const PlayerRow& row) const {
+  return ages_.of(index, row);
+}
+
+void PlayerSearchMemo::index_lists(const SearchLists& lists) {
   const auto& rows = lists.players;
-  const bool desc = order_descending_;
-  const auto top = static_cast<std::uint32_t>(rows.empty() ? 0 : rows.size() - 1);
-  std::vector<std::uint64_t> keys(result_.matches.size());
-  for (std::size_t m = 0; m < result_.matches.size(); ++m) {
-    const RowIndex r = result_.matches[m];
-    const PlayerRow& row = rows[r];
-    std::uint32_t major = 0;
-    switch (order_column_) {
-      case PlayerSortColumn::Uid: major = directed(row.uid, kLast, desc); break;
-      case PlayerSortColumn::Name: major = directed(name_rank_[r], top, desc); break;
-      case PlayerSortColumn::Ca: major = directed(row.ca, 255, desc); break;
-      case PlayerSortColumn::Pa: major = directed(row.pa, 255, desc); break;
-      case PlayerSortColumn::Age: major = age_major(ages_[r], desc); break;
-    }
-    keys[m] = key(major, tie_of_row_[r]);
-  }
-  keys_to_order(keys, result_.order,
-                [&](RowIndex tie) { return match_of_row_[row_of_tie_[tie]]; });
-  ordered_ = true;
+  ages_.reset();  // they were of the rows before
+  ties_ = tie_order(rows.size(), [&](std::size_t i) { return rows[i].address; });
+  kept_.index(
+      rows, [](const PlayerRow& r) -> std::string_view { return r.name; },
+      [&](std::size_t i) -> std::string_view { return rows[i].name; });
 }
 
 const SearchResult& PlayerSearchMemo::search(const SharedSearchLists& lists,
                                              const PlayerSearchContext& context,
                                              const PlayerSearchFilter& filter) {
-  if (lists == nullptr || context.schema == nullptr || lists->players.size() >= kLast) {
+  if (lists == nullptr || context.schema == nullptr || !within_keys(lists->players.size())) {
     clear();
     return kEmpty;
   }
-  if (!lists_.same(lists)) {
-    clear();
-    lists_.set(lists);
-  }
-  if (!indexed_) index_lists(*lists);
+  if (kept_.open(lists)) index_lists(*lists);
+  const auto& rows = lists->players;
   PlayerSearchContext effective = context;
   // The managed clubs belong to the lists the memo is keyed on.
   effective.managed = lists->managed_clubs ? &*lists->managed_clubs : nullptr;
-  schema_ = context.schema;
-  date_ = context.date;
-  const PlayerSearchFilter key_filter = without_sort(filter);
-  if (!matched_ || match_schema_ != context.schema ||
-      match_club_available_ != context.club_filter_available || !(match_filter_ == key_filter) ||
-      (match_used_ages_ && !ages_current())) {
-    result_.matches.clear();
-    match_used_ages_ = false;
+  ages_.set_search(context.schema, context.date);
+  const MatchKey key{context.schema, context.club_filter_available, without_sort(filter)};
+  if (kept_.stale(key) || ages_.match_stale()) {
+    kept_.restart(key);
+    ages_.match_used = false;
     if (const auto bounds = player_bounds(filter, effective)) {
       // Without an age bound the predicate never reads the age.
-      match_used_ages_ = bounds->age_min || bounds->age_max;
-      if (match_used_ages_) ensure_ages(*lists);
+      ages_.match_used = bounds->age_min || bounds->age_max;
+      if (ages_.match_used) ages_.ensure(rows);
       const PositionOffsets positions = position_offsets(*context.schema);
-      const auto& rows = lists->players;
-      for (std::size_t i = 0; i < rows.size(); ++i) {
-        const auto age = match_used_ages_ ? stored_age(ages_[i]) : std::nullopt;
-        if (player_matches(rows[i], lowered_[i], age, *bounds, positions, effective.managed)) {
-          match_of_row_[i] = static_cast<RowIndex>(result_.matches.size());
-          result_.matches.push_back(static_cast<RowIndex>(i));
-        }
-      }
+      kept_.collect(rows.size(), [&](std::size_t i) {
+        const auto age = ages_.match_used ? ages_.at(static_cast<RowIndex>(i)) : std::nullopt;
+        return player_matches(rows[i], kept_.lowered(i), age, *bounds, positions,
+                              effective.managed);
+      });
     }
-    matched_ = true;
-    match_schema_ = context.schema;
-    match_club_available_ = context.club_filter_available;
-    match_filter_ = key_filter;
-    ordered_ = false;
   }
-  if (!ordered_ || order_column_ != filter.sort_column || order_descending_ != filter.descending ||
-      (order_used_ages_ && !ages_current())) {
-    order_column_ = filter.sort_column;
-    order_descending_ = filter.descending;
-    order_used_ages_ = order_column_ == PlayerSortColumn::Age;
-    if (order_used_ages_) ensure_ages(*lists);
-    compute_order(*lists);
+  if (kept_.order_stale(filter.sort_column, filter.descending) || ages_.order_stale()) {
+    ages_.order_used = filter.sort_column == PlayerSortColumn::Age;
+    if (ages_.order_used) ages_.ensure(rows);
+    const auto top = rank_top(rows.size());
+    kept_.sort(filter.sort_column, filter.descending, ties_, [&](RowIndex r) {
+      return person_major(filter.sort_column, filter.descending, rows[r], kept_.name_rank(r), top,
+                          ages_.order_used ? ages_.at(r) : std::nullopt);
+    });
   }
-  return result_;
+  return kept_.result();
 }
 
 const SearchResult& PlayerSearchMemo::search(const SharedSearchLists& lists,
@@ -329,123 +400,64 @@ const SearchResult& PlayerSearchMemo::search(const SharedSearchLists& lists,
 
 void StaffSearchMemo::clear() { *this = StaffSearchMemo{}; }
 
-std::size_t StaffSearchMemo::memory_bytes() const {
-  return lowered_.bytes() + vector_bytes(name_rank_) + vector_bytes(ages_) +
-         vector_bytes(match_of_row_) + vector_bytes(result_.matches) +
-         vector_bytes(result_.order);
-}
+std::size_t StaffSearchMemo::memory_bytes() const { return kept_.bytes() + ages_.bytes(); }
 
 std::optional<std::uint16_t> StaffSearchMemo::age_of(RowIndex index, const StaffRow& row) const {
-  if (schema_ == nullptr) return std::nullopt;
-  if (ages_current() && index < ages_.size()) return stored_age(ages_[index]);
-  return staff_row_age(row, *schema_, date_);
-}
-
-bool StaffSearchMemo::ages_current() const {
-  return aged_ && age_schema_ == schema_ && age_date_ == date_;
+  return ages_.of(index, row);
 }
 
 void StaffSearchMemo::index_lists(const SearchLists& lists) {
   const auto& rows = lists.staff;
-  lowered_.build(rows, [](const StaffRow& r) -> std::string_view { return r.name; });
-  name_rank_ = dense_ranks(rows.size(), [&](std::size_t i) -> std::string_view {
-    return rows[i].name;
-  });
-  match_of_row_.assign(rows.size(), 0);
-  indexed_ = true;
-}
-
-void StaffSearchMemo::ensure_ages(const SearchLists& lists) {
-  if (ages_current()) return;
-  const auto dob = staff_dob_offset(*schema_);
-  ages_.resize(lists.staff.size());
-  for (std::size_t i = 0; i < lists.staff.size(); ++i) {
-    const StaffRow& row = lists.staff[i];
-    ages_[i] =
-        age_of_row(row.image, row.birth_year, dob, schema_->base_year, date_).value_or(kNoAge);
-  }
-  aged_ = true;
-  age_schema_ = schema_;
-  age_date_ = date_;
-}
-
-void StaffSearchMemo::compute_order(const SearchLists& lists) {
-  static const auto kRoleRanks = role_text_ranks();
-  const auto& rows = lists.staff;
-  const bool desc = order_descending_;
-  const auto top = static_cast<std::uint32_t>(rows.empty() ? 0 : rows.size() - 1);
-  std::vector<std::uint64_t> keys(result_.matches.size());
-  for (std::size_t m = 0; m < result_.matches.size(); ++m) {
-    const RowIndex r = result_.matches[m];
-    const StaffRow& row = rows[r];
-    std::uint32_t major = 0;
-    switch (order_column_) {
-      case StaffSortColumn::Uid: major = directed(row.uid, kLast, desc); break;
-      case StaffSortColumn::Name: major = directed(name_rank_[r], top, desc); break;
-      case StaffSortColumn::Ca: major = directed(row.ca, 255, desc); break;
-      case StaffSortColumn::Pa: major = directed(row.pa, 255, desc); break;
-      case StaffSortColumn::Age: major = age_major(ages_[r], desc); break;
-      case StaffSortColumn::Role:
-        major = directed(kRoleRanks[role_shown(row.role_levels, match_state_.role_filter)],
-                         static_cast<std::uint32_t>(kRoleCount), desc);
-        break;
-    }
-    // Equal keys keep the list's order: the tie id is the row's own index.
-    keys[m] = key(major, r);
-  }
-  keys_to_order(keys, result_.order, [&](RowIndex row) { return match_of_row_[row]; });
-  ordered_ = true;
+  ages_.reset();  // they were of the rows before
+  kept_.index(
+      rows, [](const StaffRow& r) -> std::string_view { return r.name; },
+      [&](std::size_t i) -> std::string_view { return rows[i].name; });
 }
 
 const SearchResult& StaffSearchMemo::search(const SharedSearchLists& lists,
                                             const fields::ReleaseSchema* schema,
                                             std::optional<fields::GameDate> date,
                                             const StaffSearchState& state) {
-  if (lists == nullptr || schema == nullptr || lists->staff.size() >= kLast) {
+  if (lists == nullptr || schema == nullptr || !within_keys(lists->staff.size())) {
     clear();
     return kEmpty;
   }
-  if (!lists_.same(lists)) {
-    clear();
-    lists_.set(lists);
-  }
-  if (!indexed_) index_lists(*lists);
-  schema_ = schema;
-  date_ = date;
-  const StaffSearchState key_state = without_sort(state);
-  if (!matched_ || match_schema_ != schema || !(match_state_ == key_state) ||
-      (match_used_ages_ && !ages_current())) {
-    result_.matches.clear();
-    match_used_ages_ = false;
+  if (kept_.open(lists)) index_lists(*lists);
+  const auto& rows = lists->staff;
+  ages_.set_search(schema, date);
+  const MatchKey key{schema, without_sort(state)};
+  if (kept_.stale(key) || ages_.match_stale()) {
+    kept_.restart(key);
+    ages_.match_used = false;
     const SearchQuery query = parse_search_query(state.query);
     if (const auto bounds = validate_staff_filter(state)) {
       // Without an age bound the predicate never reads the age.
-      match_used_ages_ = bounds->age_min || bounds->age_max;
-      if (match_used_ages_) ensure_ages(*lists);
+      ages_.match_used = bounds->age_min || bounds->age_max;
+      if (ages_.match_used) ages_.ensure(rows);
       const std::vector<std::string> words = matching_words(query.words);
-      const auto& rows = lists->staff;
-      for (std::size_t i = 0; i < rows.size(); ++i) {
-        const auto age = match_used_ages_ ? stored_age(ages_[i]) : std::nullopt;
-        if (staff_matches(rows[i], lowered_[i], age, *bounds, state.role_filter, query, words)) {
-          match_of_row_[i] = static_cast<RowIndex>(result_.matches.size());
-          result_.matches.push_back(static_cast<RowIndex>(i));
-        }
-      }
+      kept_.collect(rows.size(), [&](std::size_t i) {
+        const auto age = ages_.match_used ? ages_.at(static_cast<RowIndex>(i)) : std::nullopt;
+        return staff_matches(rows[i], kept_.lowered(i), age, *bounds, state.role_filter, query,
+                             words);
+      });
     }
-    matched_ = true;
-    match_schema_ = schema;
-    match_state_ = key_state;
-    ordered_ = false;
   }
-  if (!ordered_ || order_column_ != state.sort_column || order_descending_ != state.descending ||
-      (order_used_ages_ && !ages_current())) {
-    order_column_ = state.sort_column;
-    order_descending_ = state.descending;
-    order_used_ages_ = order_column_ == StaffSortColumn::Age;
-    if (order_used_ages_) ensure_ages(*lists);
-    compute_order(*lists);
+  if (kept_.order_stale(state.sort_column, state.descending) || ages_.order_stale()) {
+    static const auto kRoleRanks = role_text_ranks();
+    ages_.order_used = state.sort_column == StaffSortColumn::Age;
+    if (ages_.order_used) ages_.ensure(rows);
+    const auto top = rank_top(rows.size());
+    // Equal keys keep the list's order.
+    kept_.sort(state.sort_column, state.descending, memo_parts::ListOrder{}, [&](RowIndex r) {
+      if (state.sort_column == StaffSortColumn::Role) {
+        return directed(kRoleRanks[role_shown(rows[r].role_levels, state.role_filter)],
+                        static_cast<std::uint32_t>(kRoleCount), state.descending);
+      }
+      return person_major(state.sort_column, state.descending, rows[r], kept_.name_rank(r), top,
+                          ages_.order_used ? ages_.at(r) : std::nullopt);
+    });
   }
-  return result_;
+  return kept_.result();
 }
 
 // ---- clubs ----
@@ -453,17 +465,16 @@ const SearchResult& StaffSearchMemo::search(const SharedSearchLists& lists,
 void ClubSearchMemo::clear() { *this = ClubSearchMemo{}; }
 
 std::size_t ClubSearchMemo::memory_bytes() const {
-  return lowered_.bytes() + lowered_full_.bytes() + vector_bytes(name_rank_) +
-         vector_bytes(budget_rank_) + vector_bytes(tie_of_row_) + vector_bytes(row_of_tie_) +
-         vector_bytes(match_of_row_) + vector_bytes(result_.matches) +
-         vector_bytes(result_.order);
+  return kept_.bytes() + lowered_full_.bytes() + vector_bytes(budget_rank_) + ties_.bytes();
 }
 
 void ClubSearchMemo::index_lists(const SearchLists& lists) {
   const auto& rows = lists.clubs;
-  lowered_.build(rows, [](const ClubRow& r) -> std::string_view { return r.name; });
+  // Names ranked as the page sorts them: lower-cased.
+  kept_.index(
+      rows, [](const ClubRow& r) -> std::string_view { return r.name; },
+      [&](std::size_t i) { return kept_.lowered(i); });
   lowered_full_.build(rows, [](const ClubRow& r) -> std::string_view { return r.full_name; });
-  name_rank_ = dense_ranks(rows.size(), [&](std::size_t i) { return lowered_[i]; });
   // Budgets ranked among the rows that have one; the others get no rank.
   std::vector<std::uint32_t> budgets;
   for (const ClubRow& r : rows) {
@@ -482,76 +493,47 @@ void ClubSearchMemo::index_lists(const SearchLists& lists) {
             : kLast;
   }
   // By UID, then address: the address's rank among the clubs fits below the UID.
-  std::vector<RowIndex> address_tie, unused;
-  tie_ranks(
-      rows.size(), [&](std::size_t i) { return rows[i].address; }, address_tie, unused);
-  tie_ranks(
-      rows.size(),
-      [&](std::size_t i) { return static_cast<std::uint64_t>(rows[i].uid) << 32 | address_tie[i]; },
-      tie_of_row_, row_of_tie_);
-  match_of_row_.assign(rows.size(), 0);
-  indexed_ = true;
-}
-
-void ClubSearchMemo::compute_order(const SearchLists& lists) {
-  const auto& rows = lists.clubs;
-  const bool desc = order_descending_;
-  const auto top = static_cast<std::uint32_t>(rows.empty() ? 0 : rows.size() - 1);
-  std::vector<std::uint64_t> keys(result_.matches.size());
-  for (std::size_t m = 0; m < result_.matches.size(); ++m) {
-    const RowIndex r = result_.matches[m];
-    std::uint32_t major = 0;
-    switch (order_column_) {
-      case ClubSortColumn::Name: major = directed(name_rank_[r], top, desc); break;
-      case ClubSortColumn::Uid: major = directed(rows[r].uid, kLast, desc); break;
-      case ClubSortColumn::TransferBudget:
-        major = budget_rank_[r] == kLast ? kLast
-                                         : directed(budget_rank_[r], budget_ranks_ - 1, desc);
-        break;
-    }
-    keys[m] = key(major, tie_of_row_[r]);
-  }
-  keys_to_order(keys, result_.order,
-                [&](RowIndex tie) { return match_of_row_[row_of_tie_[tie]]; });
-  ordered_ = true;
+  const memo_parts::TieOrder by_address =
+      tie_order(rows.size(), [&](std::size_t i) { return rows[i].address; });
+  ties_ = tie_order(rows.size(), [&](std::size_t i) {
+    return static_cast<std::uint64_t>(rows[i].uid) << 32 | by_address.of_row[i];
+  });
 }
 
 const SearchResult& ClubSearchMemo::search(const SharedSearchLists& lists,
                                            const ClubSearchState& state, ClubSortColumn column,
                                            bool descending) {
-  if (lists == nullptr || lists->clubs.size() >= kLast) {
+  if (lists == nullptr || !within_keys(lists->clubs.size())) {
     clear();
     return kEmpty;
   }
-  if (!lists_.same(lists)) {
-    clear();
-    lists_.set(lists);
-  }
-  if (!indexed_) index_lists(*lists);
-  if (!matched_ || !(match_state_ == state)) {
-    result_.matches.clear();
+  if (kept_.open(lists)) index_lists(*lists);
+  const auto& rows = lists->clubs;
+  if (kept_.stale(state)) {
+    kept_.restart(state);
     const ClubQuery query = parse_club_query(state.query);
     if (!query.error) {
       const std::vector<std::string> words = matching_words(query.words);
-      const auto& rows = lists->clubs;
-      for (std::size_t i = 0; i < rows.size(); ++i) {
-        if (club_matches(rows[i], lowered_[i], lowered_full_[i], query, words,
-                         state.women_only)) {
-          match_of_row_[i] = static_cast<RowIndex>(result_.matches.size());
-          result_.matches.push_back(static_cast<RowIndex>(i));
-        }
-      }
+      kept_.collect(rows.size(), [&](std::size_t i) {
+        return club_matches(rows[i], kept_.lowered(i), lowered_full_[i], query, words,
+                            state.women_only);
+      });
     }
-    matched_ = true;
-    match_state_ = state;
-    ordered_ = false;
   }
-  if (!ordered_ || order_column_ != column || order_descending_ != descending) {
-    order_column_ = column;
-    order_descending_ = descending;
-    compute_order(*lists);
+  if (kept_.order_stale(column, descending)) {
+    const auto top = rank_top(rows.size());
+    kept_.sort(column, descending, ties_, [&](RowIndex r) -> std::uint32_t {
+      switch (column) {
+        case ClubSortColumn::Name: return directed(kept_.name_rank(r), top, descending);
+        case ClubSortColumn::Uid: return directed(rows[r].uid, kLast, descending);
+        case ClubSortColumn::TransferBudget:
+          return budget_rank_[r] == kLast ? kLast
+                                          : directed(budget_rank_[r], budget_ranks_ - 1, descending);
+      }
+      return 0;
+    });
   }
-  return result_;
+  return kept_.result();
 }
 
 }  // namespace velquor::search

@@ -69,6 +69,110 @@ class ListsIdentity {
   const SearchLists* raw_ = nullptr;
 };
 
+// The parts the memos below are made of. Their templates are defined, and used, in the memos'
+// source file only.
+namespace memo_parts {
+
+// The rows in the order of a tie-break key (equal keys in list order), and each row's place in
+// it.
+struct TieOrder {
+  std::vector<RowIndex> of_row, row_at;
+  RowIndex tie_of(RowIndex row) const { return of_row[row]; }
+  RowIndex row_of(RowIndex tie) const { return row_at[tie]; }
+  std::size_t bytes() const;
+};
+
+// The list's own order as the tie-break: a row's place is its index.
+struct ListOrder {
+  RowIndex tie_of(RowIndex row) const { return row; }
+  RowIndex row_of(RowIndex tie) const { return tie; }
+};
+
+// What a memo keeps of one lists object and of its last search: which object, the rows'
+// lower-cased names and name ranks, the matches for one key (the filter less its sort, with
+// whatever else decides the matches) and their order for one sort.
+template <class Key, class Column>
+class KeptSearch {
+ public:
+  // Takes `lists` as the lists the keys are of; true when the keys are still to be built (new
+  // lists drop everything kept).
+  bool open(const SharedSearchLists& lists);
+  // Builds the keys: `name` gives a row's name, `ranked(i)` the text row i's name rank is of.
+  template <class Rows, class Name, class Ranked>
+  void index(const Rows& rows, Name name, Ranked ranked);
+  std::string_view lowered(std::size_t row) const { return lowered_[row]; }
+  std::uint32_t name_rank(RowIndex row) const { return name_rank_[row]; }
+
+  // Whether the kept matches are not those of `key`; then restart and collect them anew.
+  bool stale(const Key& key) const;
+  void restart(const Key& key);
+  // Lists the rows of `rows` that `keep(i)` accepts, in list order.
+  template <class Keep>
+  void collect(std::size_t rows, Keep keep);
+
+  // Whether the kept order is not that of the sort; then sort with `major(row)`, the column's
+  // rank of the row, above the tie-break's.
+  bool order_stale(Column column, bool descending) const;
+  template <class Ties, class Major>
+  void sort(Column column, bool descending, const Ties& ties, Major major);
+
+  const SearchResult& result() const { return result_; }
+  std::size_t bytes() const;
+
+ private:
+  ListsIdentity lists_;
+  bool indexed_ = false;
+  LoweredNames lowered_;
+  std::vector<std::uint32_t> name_rank_;
+  bool matched_ = false;
+  Key key_{};
+  bool ordered_ = false;
+  Column column_{};
+  bool descending_ = false;
+  std::vector<RowIndex> match_of_row_;
+  SearchResult result_;
+};
+
+// The schema and date of the search in progress, and the rows' ages for one schema and date.
+// Whether the kept matches and order read the ages is kept beside: only then does a new game
+// date (every day the game plays) cost a pass over the rows.
+class RowAges {
+ public:
+  using DobOffsetOf = std::optional<std::uint64_t> (*)(const fields::ReleaseSchema&);
+  explicit RowAges(DobOffsetOf dob_offset_of) : dob_offset_of_(dob_offset_of) {}
+
+  void set_search(const fields::ReleaseSchema* schema, std::optional<fields::GameDate> date);
+  bool current() const;
+  // Works out the ages of `rows` for the search's schema and date, unless they are kept.
+  template <class Rows>
+  void ensure(const Rows& rows);
+  // The kept age of a row (after ensure).
+  std::optional<std::uint16_t> at(RowIndex row) const;
+  // The age with the search's schema and date: the kept one when current, else worked out.
+  template <class Row>
+  std::optional<std::uint16_t> of(RowIndex index, const Row& row) const;
+
+  bool match_used = false;
+  bool order_used = false;
+  bool match_stale() const { return match_used && !current(); }
+  bool order_stale() const { return order_used && !current(); }
+
+  // Drops the ages and what the search read of them.
+  void reset();
+  std::size_t bytes() const;
+
+ private:
+  DobOffsetOf dob_offset_of_;
+  const fields::ReleaseSchema* schema_ = nullptr;
+  std::optional<fields::GameDate> date_;
+  bool aged_ = false;
+  const fields::ReleaseSchema* age_schema_ = nullptr;
+  std::optional<fields::GameDate> age_date_;
+  std::vector<std::uint16_t> ages_;  // kNoAge when a row has none
+};
+
+}  // namespace memo_parts
+
 class PlayerSearchMemo {
  public:
   // The results of the frame; empty without lists or without a schema.
@@ -86,37 +190,17 @@ class PlayerSearchMemo {
   std::size_t memory_bytes() const;
 
  private:
+  struct MatchKey {
+    const fields::ReleaseSchema* schema = nullptr;
+    bool club_available = false;
+    PlayerSearchFilter filter;  // less its sort
+    friend bool operator==(const MatchKey&, const MatchKey&) = default;
+  };
   void index_lists(const SearchLists& lists);
-  bool ages_current() const;
-  void ensure_ages(const SearchLists& lists);
-  void compute_order(const SearchLists& lists);
 
-  ListsIdentity lists_;
-  bool indexed_ = false;
-  LoweredNames lowered_;
-  std::vector<std::uint32_t> name_rank_;
-  std::vector<RowIndex> tie_of_row_, row_of_tie_;
-  const fields::ReleaseSchema* schema_ = nullptr;  // of the search in progress or last made
-  std::optional<fields::GameDate> date_;
-  // Whether the kept matches and order depend on the ages: only then does a new game date
-  // (every day the game plays) cost a pass over the rows.
-  bool match_used_ages_ = false;
-  bool order_used_ages_ = false;
-  // Ages of the rows for one schema and date; kNoAge when a row has none.
-  bool aged_ = false;
-  const fields::ReleaseSchema* age_schema_ = nullptr;
-  std::optional<fields::GameDate> age_date_;
-  std::vector<std::uint16_t> ages_;
-  // Matches for one key, and their order for one sort.
-  bool matched_ = false;
-  const fields::ReleaseSchema* match_schema_ = nullptr;
-  bool match_club_available_ = false;
-  PlayerSearchFilter match_filter_;
-  bool ordered_ = false;
-  PlayerSortColumn order_column_ = PlayerSortColumn::Pa;
-  bool order_descending_ = true;
-  std::vector<RowIndex> match_of_row_;
-  SearchResult result_;
+  memo_parts::KeptSearch<MatchKey, PlayerSortColumn> kept_;
+  memo_parts::TieOrder ties_;
+  memo_parts::RowAges ages_{player_dob_offset};
 };
 
 class StaffSearchMemo {
@@ -128,31 +212,15 @@ class StaffSearchMemo {
   std::size_t memory_bytes() const;
 
  private:
+  struct MatchKey {
+    const fields::ReleaseSchema* schema = nullptr;
+    StaffSearchState state;  // less its sort
+    friend bool operator==(const MatchKey&, const MatchKey&) = default;
+  };
   void index_lists(const SearchLists& lists);
-  bool ages_current() const;
-  void ensure_ages(const SearchLists& lists);
-  void compute_order(const SearchLists& lists);
 
-  ListsIdentity lists_;
-  bool indexed_ = false;
-  LoweredNames lowered_;
-  std::vector<std::uint32_t> name_rank_;
-  const fields::ReleaseSchema* schema_ = nullptr;  // of the search in progress or last made
-  std::optional<fields::GameDate> date_;
-  bool match_used_ages_ = false;
-  bool order_used_ages_ = false;
-  bool aged_ = false;
-  const fields::ReleaseSchema* age_schema_ = nullptr;
-  std::optional<fields::GameDate> age_date_;
-  std::vector<std::uint16_t> ages_;
-  bool matched_ = false;
-  const fields::ReleaseSchema* match_schema_ = nullptr;
-  StaffSearchState match_state_;
-  bool ordered_ = false;
-  StaffSortColumn order_column_ = StaffSortColumn::Uid;
-  bool order_descending_ = false;
-  std::vector<RowIndex> match_of_row_;
-  SearchResult result_;
+  memo_parts::KeptSearch<MatchKey, StaffSortColumn> kept_;
+  memo_parts::RowAges ages_{staff_dob_offset};
 };
 
 class ClubSearchMemo {
@@ -164,21 +232,12 @@ class ClubSearchMemo {
 
  private:
   void index_lists(const SearchLists& lists);
-  void compute_order(const SearchLists& lists);
 
-  ListsIdentity lists_;
-  bool indexed_ = false;
-  LoweredNames lowered_, lowered_full_;
-  std::vector<std::uint32_t> name_rank_, budget_rank_;
+  memo_parts::KeptSearch<ClubSearchState, ClubSortColumn> kept_;
+  LoweredNames lowered_full_;
+  std::vector<std::uint32_t> budget_rank_;
   std::uint32_t budget_ranks_ = 0;
-  std::vector<RowIndex> tie_of_row_, row_of_tie_;
-  bool matched_ = false;
-  ClubSearchState match_state_;
-  bool ordered_ = false;
-  ClubSortColumn order_column_ = ClubSortColumn::Name;
-  bool order_descending_ = false;
-  std::vector<RowIndex> match_of_row_;
-  SearchResult result_;
+  memo_parts::TieOrder ties_;
 };
 
 // The sorted position of the row with that record address among a result's rows; none when it
