@@ -29,7 +29,7 @@ extern IMGUI_IMPL_API LRESULT ImGui_ImplWin32_WndProcHandler(HWND window, UINT m
 namespace velquor::ui {
 namespace {
 
-// Posted by a Waker: it only ends the wait, the loop reads the wake-up's mark.
+// Posted by a Waker: it only ends the wait; the wake-up itself is marked in the loop's WakeSignal.
 constexpr UINT kWakeMessage = WM_APP + 1;
 
 std::wstring wide(std::string_view text) {
