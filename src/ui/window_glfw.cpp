@@ -1,22 +1,19 @@
-// The window framework on GLFW with the OpenGL 3 renderer. Everything that names GLFW is here.
+// The window framework on GLFW: the window, its OpenGL context and its events. Everything that
+// names GLFW is here; the loop and the frame are window_loop.cpp's, the same on every system.
 
 #include <GLFW/glfw3.h>
 #include <fmt/format.h>
 #include <imgui.h>
 #include <imgui_impl_glfw.h>
-#include <imgui_impl_opengl3.h>
 
+#include <algorithm>
 #include <atomic>
 #include <mutex>
+#include <string>
 
-#include "ui/face_pictures.hpp"
-#include "ui/gl_textures.hpp"
-#include "ui/input.hpp"
-#include "ui/look.hpp"
-#include "ui/pacing.hpp"
 #include "ui/platform/zenity_folder_picker.hpp"
-#include "ui/repaint_schedule.hpp"
 #include "ui/window.hpp"
+#include "ui/window_loop.hpp"
 
 namespace velquor::ui {
 namespace {
@@ -47,13 +44,6 @@ void on_focus(GLFWwindow*, int) { mark_input(); }
 void on_size(GLFWwindow*, int, int) { mark_input(); }
 void on_refresh(GLFWwindow*) { mark_input(); }
 
-// Shared with every Waker: a wake-up after the window is gone must not reach GLFW.
-struct WakeState {
-  std::mutex mutex;
-  bool alive = true;
-  std::atomic<bool> pending{false};
-};
-
 void install_callbacks(GLFWwindow* window) {
   // The toolkit's backend keeps these and calls them before its own.
   glfwSetKeyCallback(window, on_key);
@@ -68,13 +58,52 @@ void install_callbacks(GLFWwindow* window) {
   glfwSetWindowRefreshCallback(window, on_refresh);
 }
 
-ViewportState viewport_of(GLFWwindow* window, const std::string& title) {
-  ViewportState state;
-  state.title = title;
-  glfwGetWindowSize(window, &state.inner_size.width, &state.inner_size.height);
-  state.maximized = glfwGetWindowAttrib(window, GLFW_MAXIMIZED) == GLFW_TRUE;
-  return state;
-}
+// GLFW's side of the shared loop (window_loop.cpp).
+class GlfwBackend final : public WindowBackend {
+ public:
+  explicit GlfwBackend(GLFWwindow* window) : window_(window) {}
+
+  double now() override { return glfwGetTime(); }
+  void wait_events(double seconds) override {
+    if (seconds > 0.0) {
+      glfwWaitEventsTimeout(seconds);
+    } else {
+      glfwPollEvents();
+    }
+  }
+  bool close_requested() override { return glfwWindowShouldClose(window_) == GLFW_TRUE; }
+  bool take_input() override { return g_input_arrived.exchange(false); }
+
+  void init_toolkit() override {
+    install_callbacks(window_);
+    ImGui_ImplGlfw_InitForOpenGL(window_, true);
+  }
+  void new_toolkit_frame() override { ImGui_ImplGlfw_NewFrame(); }
+  void shutdown_toolkit() override { ImGui_ImplGlfw_Shutdown(); }
+
+  WindowSize inner_size() override {
+    WindowSize size;
+    glfwGetWindowSize(window_, &size.width, &size.height);
+    return size;
+  }
+  bool maximized() override { return glfwGetWindowAttrib(window_, GLFW_MAXIMIZED) == GLFW_TRUE; }
+  WindowSize framebuffer_size() override {
+    WindowSize size;
+    glfwGetFramebufferSize(window_, &size.width, &size.height);
+    return size;
+  }
+  void swap_buffers() override { glfwSwapBuffers(window_); }
+  void set_title(const std::string& title) override { glfwSetWindowTitle(window_, title.c_str()); }
+  void set_inner_size(WindowSize size) override {
+    glfwSetWindowSize(window_, size.width, size.height);
+  }
+  FolderPicker& folder_picker() override { return picker_; }
+  void post_wake() override { glfwPostEmptyEvent(); }
+
+ private:
+  GLFWwindow* window_;
+  ZenityFolderPicker picker_;
+};
 
 }  // namespace
 
@@ -102,105 +131,10 @@ Result<void> run_window(const WindowOptions& options, const AppCreator& create) 
                    const_cast<unsigned char*>(options.icon->pixels.data())};
     glfwSetWindowIcon(window, 1, &icon);
   }
-  std::string title = options.title;
-
-  IMGUI_CHECKVERSION();
-  ImGui::CreateContext();
-  ImGuiIO& io = ImGui::GetIO();
-  io.IniFilename = nullptr;  // the settings file is the only stored state
-  io.LogFilename = nullptr;
-  io.ConfigFlags &= ~ImGuiConfigFlags_NavEnableKeyboard;
-  install_callbacks(window);
-  ImGui_ImplGlfw_InitForOpenGL(window, true);
-  ImGui_ImplOpenGL3_Init();
-  ImGui_ImplOpenGL3_CreateDeviceObjects();
-
-  FacePictures pictures(gl_texture_uploader());
-  install_face_pictures(&pictures);
-  ZenityFolderPicker picker;
-  auto wake_state = std::make_shared<WakeState>();
-  CreationContext creation{Waker([wake_state] {
-                             wake_state->pending = true;
-                             std::lock_guard lock(wake_state->mutex);
-                             if (wake_state->alive) glfwPostEmptyEvent();
-                           }),
-                           &picker};
-  const auto upload_fonts_when_rebuilt = [] {
-    if (prepare_frame()) {
-      ImGui_ImplOpenGL3_DestroyFontsTexture();
-      ImGui_ImplOpenGL3_CreateFontsTexture();
-    }
-  };
-  upload_fonts_when_rebuilt();  // the creator may measure texts
-  std::unique_ptr<WindowApp> app = create(creation);
-
-  RepaintSchedule schedule;
-  while (app && glfwWindowShouldClose(window) != GLFW_TRUE) {
-    const double wait = schedule.wait_seconds(glfwGetTime());
-    if (wait > 0.0) {
-      glfwWaitEventsTimeout(wait);
-    } else {
-      glfwPollEvents();
-    }
-    if (g_input_arrived.exchange(false)) schedule.input_arrived();
-    const bool woken = wake_state->pending.exchange(false);
-    const double now = glfwGetTime();
-    if (!woken && !schedule.frame_due(now)) continue;
-    schedule.frame_started(now);
-
-    upload_fonts_when_rebuilt();
-    ImGui_ImplOpenGL3_NewFrame();
-    ImGui_ImplGlfw_NewFrame();
-    ImGui::NewFrame();
-    FrameContext frame(now, viewport_of(window, title), read_input_snapshot());
-    app->frame(frame);
-    ImGui::Render();
-
-    int fb_width = 0, fb_height = 0;
-    glfwGetFramebufferSize(window, &fb_width, &fb_height);
-    glViewport(0, 0, fb_width, fb_height);
-    const ImVec4 clear = to_imvec4(visuals().panel);
-    glClearColor(clear.x, clear.y, clear.z, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT);
-    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
-    glfwSwapBuffers(window);
-
-    const ViewportCommands& commands = frame.commands();
-    if (commands.title && *commands.title != title) {
-      title = *commands.title;
-      glfwSetWindowTitle(window, title.c_str());
-    }
-    if (commands.inner_size) {
-      glfwSetWindowSize(window, std::max(1, commands.inner_size->width),
-                        std::max(1, commands.inner_size->height));
-    }
-    if (commands.close) glfwSetWindowShouldClose(window, GLFW_TRUE);
-
-    if (const auto delay = frame.repaint_delay()) schedule.repaint_after(now, *delay);
-    const PacingRequests pacing = take_pacing_requests();
-    if (pacing.animate) schedule.repaint_now();
-    if (pacing.after) schedule.repaint_after(now, *pacing.after);
-    // While the pointer holds a widget the frames run freely; a text field only needs its
-    // caret to blink.
-    if (ImGui::IsAnyMouseDown() || (ImGui::IsAnyItemActive() && !io.WantTextInput)) {
-      schedule.repaint_now();
-    } else if (io.WantTextInput) {
-      schedule.repaint_after(now, 0.2);
-    }
-    if (picker.is_open()) schedule.repaint_after(now, 0.1);
-  }
-
-  app.reset();
-  pictures.clear();
-  install_face_pictures(nullptr);
   {
-    std::lock_guard lock(wake_state->mutex);
-    wake_state->alive = false;
+    GlfwBackend backend(window);
+    run_window_loop(backend, options.title, create);
   }
-  ImGui_ImplOpenGL3_Shutdown();
-  ImGui_ImplGlfw_Shutdown();
-  forget_fonts();
-  ImGui::DestroyContext();
   glfwDestroyWindow(window);
   glfwTerminate();
   return {};

@@ -1,5 +1,6 @@
-// The window framework on Win32, with a WGL context and the OpenGL 3 renderer. Everything that
-// names Win32 or WGL is here; window_glfw.cpp is the Linux form of the same interface.
+// The window framework on Win32: the window, its WGL context and its messages. Everything that
+// names Win32 or WGL is here; the loop and the frame are window_loop.cpp's, the same on every
+// system, and window_glfw.cpp is the Linux form of the same interface.
 
 #ifndef NOMINMAX
 #define NOMINMAX
@@ -8,26 +9,18 @@
 
 #include <fmt/format.h>
 #include <imgui.h>
-#include <imgui_impl_opengl3.h>
 #include <imgui_impl_win32.h>
 
-#include <atomic>
 #include <chrono>
 #include <cmath>
-#include <mutex>
 #include <span>
 #include <string>
+#include <utility>
 
 #include "core/text.hpp"
-#include "ui/face_pictures.hpp"
-#include "ui/gl_textures.hpp"
-#include "ui/input.hpp"
-#include "ui/look.hpp"
-#include "ui/pacing.hpp"
-#include "ui/platform/gl.hpp"
 #include "ui/platform/windows/windows_folder_picker.hpp"
-#include "ui/repaint_schedule.hpp"
 #include "ui/window.hpp"
+#include "ui/window_loop.hpp"
 
 // The backend's message handler; its header leaves the declaration to the program.
 extern IMGUI_IMPL_API LRESULT ImGui_ImplWin32_WndProcHandler(HWND window, UINT message,
@@ -36,7 +29,7 @@ extern IMGUI_IMPL_API LRESULT ImGui_ImplWin32_WndProcHandler(HWND window, UINT m
 namespace velquor::ui {
 namespace {
 
-// Posted by a Waker: it only ends the wait, the loop reads WakeState.
+// Posted by a Waker: it only ends the wait; the wake-up itself is marked in the loop's WakeSignal.
 constexpr UINT kWakeMessage = WM_APP + 1;
 
 std::wstring wide(std::string_view text) {
@@ -67,13 +60,6 @@ std::string last_error() { return system_error(GetLastError()); }
 struct LoopState {
   bool input_arrived = false;
   bool close_requested = false;
-};
-
-// Shared with every Waker: a wake-up after the window is gone must not reach it.
-struct WakeState {
-  std::mutex mutex;
-  HWND window = nullptr;  // none once the window is gone
-  std::atomic<bool> pending{false};
 };
 
 // The messages after which the toolkit needs a few frames, as the input callbacks on Linux.
@@ -154,16 +140,6 @@ SIZE outer_size(WindowSize inner) {
   RECT rect{0, 0, std::max(1, inner.width), std::max(1, inner.height)};
   AdjustWindowRectEx(&rect, kStyle, FALSE, kExStyle);
   return SIZE{rect.right - rect.left, rect.bottom - rect.top};
-}
-
-ViewportState viewport_of(HWND window, const std::string& title) {
-  ViewportState state;
-  state.title = title;
-  RECT client{};
-  GetClientRect(window, &client);
-  state.inner_size = {client.right - client.left, client.bottom - client.top};
-  state.maximized = IsZoomed(window) != FALSE;
-  return state;
 }
 
 // Everything the window owns, released in reverse order on every way out.
@@ -249,130 +225,72 @@ Result<void> open_native_window(NativeWindow& native, const WindowOptions& optio
   return {};
 }
 
+// Win32's side of the shared loop (window_loop.cpp).
+class Win32Backend final : public WindowBackend {
+ public:
+  Win32Backend(NativeWindow& native, LoopState& state)
+      : native_(native), state_(state), picker_(native.window) {}
+
+  double now() override {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+  }
+  void wait_events(double seconds) override {
+    if (seconds > 0.0) {
+      // Rounded up: waking a little early would only spin until the deadline.
+      const auto milliseconds = static_cast<DWORD>(std::ceil(seconds * 1000.0));
+      MsgWaitForMultipleObjectsEx(0, nullptr, milliseconds, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+    }
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE) != FALSE) {
+      if (message.message == WM_QUIT) state_.close_requested = true;
+      TranslateMessage(&message);
+      DispatchMessageW(&message);
+    }
+  }
+  bool close_requested() override { return state_.close_requested; }
+  bool take_input() override { return std::exchange(state_.input_arrived, false); }
+
+  void init_toolkit() override { ImGui_ImplWin32_Init(native_.window); }
+  void new_toolkit_frame() override { ImGui_ImplWin32_NewFrame(); }
+  void shutdown_toolkit() override { ImGui_ImplWin32_Shutdown(); }
+
+  WindowSize inner_size() override {
+    RECT client{};
+    GetClientRect(native_.window, &client);
+    return {client.right - client.left, client.bottom - client.top};
+  }
+  bool maximized() override { return IsZoomed(native_.window) != FALSE; }
+  WindowSize framebuffer_size() override { return inner_size(); }
+  void swap_buffers() override { SwapBuffers(native_.dc); }
+  void set_title(const std::string& title) override {
+    SetWindowTextW(native_.window, wide(title).c_str());
+  }
+  void set_inner_size(WindowSize size) override {
+    const SIZE outer = outer_size(size);
+    SetWindowPos(native_.window, nullptr, 0, 0, outer.cx, outer.cy,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+  FolderPicker& folder_picker() override { return picker_; }
+  void post_wake() override { PostMessageW(native_.window, kWakeMessage, 0, 0); }
+
+ private:
+  NativeWindow& native_;
+  LoopState& state_;
+  WindowsFolderPicker picker_;
+  std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+};
+
 }  // namespace
 
 Result<void> run_window(const WindowOptions& options, const AppCreator& create) {
   LoopState state;
   NativeWindow native;
   if (auto opened = open_native_window(native, options, state); !opened) return opened;
-  HWND window = native.window;
-  std::string title = options.title;
-  const auto start = std::chrono::steady_clock::now();
-  const auto clock = [start] {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  };
-
-  IMGUI_CHECKVERSION();
-  ImGui::CreateContext();
-  ImGuiIO& io = ImGui::GetIO();
-  io.IniFilename = nullptr;  // the settings file is the only stored state
-  io.LogFilename = nullptr;
-  io.ConfigFlags &= ~ImGuiConfigFlags_NavEnableKeyboard;
-  ImGui_ImplWin32_Init(window);
-  ImGui_ImplOpenGL3_Init();
-  ImGui_ImplOpenGL3_CreateDeviceObjects();
-
-  FacePictures pictures(gl_texture_uploader());
-  install_face_pictures(&pictures);
-  WindowsFolderPicker picker(window);
-  auto wake_state = std::make_shared<WakeState>();
-  wake_state->window = window;
-  CreationContext creation{Waker([wake_state] {
-                             wake_state->pending = true;
-                             std::lock_guard lock(wake_state->mutex);
-                             if (wake_state->window != nullptr) {
-                               PostMessageW(wake_state->window, kWakeMessage, 0, 0);
-                             }
-                           }),
-                           &picker};
-  const auto upload_fonts_when_rebuilt = [] {
-    if (prepare_frame()) {
-      ImGui_ImplOpenGL3_DestroyFontsTexture();
-      ImGui_ImplOpenGL3_CreateFontsTexture();
-    }
-  };
-  upload_fonts_when_rebuilt();  // the creator may measure texts
-  std::unique_ptr<WindowApp> app = create(creation);
-
-  RepaintSchedule schedule;
-  while (app && !state.close_requested) {
-    const double wait = schedule.wait_seconds(clock());
-    if (wait > 0.0) {
-      // Rounded up: waking a little early would only spin until the deadline.
-      const auto milliseconds = static_cast<DWORD>(std::ceil(wait * 1000.0));
-      MsgWaitForMultipleObjectsEx(0, nullptr, milliseconds, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
-    }
-    MSG message;
-    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE) != FALSE) {
-      if (message.message == WM_QUIT) state.close_requested = true;
-      TranslateMessage(&message);
-      DispatchMessageW(&message);
-    }
-    if (state.close_requested) break;
-    if (state.input_arrived) {
-      state.input_arrived = false;
-      schedule.input_arrived();
-    }
-    const bool woken = wake_state->pending.exchange(false);
-    const double now = clock();
-    if (!woken && !schedule.frame_due(now)) continue;
-    schedule.frame_started(now);
-
-    upload_fonts_when_rebuilt();
-    ImGui_ImplOpenGL3_NewFrame();
-    ImGui_ImplWin32_NewFrame();
-    ImGui::NewFrame();
-    FrameContext frame(now, viewport_of(window, title), read_input_snapshot());
-    app->frame(frame);
-    ImGui::Render();
-
-    RECT client{};
-    GetClientRect(window, &client);
-    glViewport(0, 0, client.right - client.left, client.bottom - client.top);
-    const ImVec4 clear = to_imvec4(visuals().panel);
-    glClearColor(clear.x, clear.y, clear.z, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT);
-    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
-    SwapBuffers(native.dc);
-
-    const ViewportCommands& commands = frame.commands();
-    if (commands.title && *commands.title != title) {
-      title = *commands.title;
-      SetWindowTextW(window, wide(title).c_str());
-    }
-    if (commands.inner_size) {
-      const SIZE outer = outer_size(*commands.inner_size);
-      SetWindowPos(window, nullptr, 0, 0, outer.cx, outer.cy,
-                   SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-    }
-    if (commands.close) state.close_requested = true;
-
-    if (const auto delay = frame.repaint_delay()) schedule.repaint_after(now, *delay);
-    const PacingRequests pacing = take_pacing_requests();
-    if (pacing.animate) schedule.repaint_now();
-    if (pacing.after) schedule.repaint_after(now, *pacing.after);
-    // While the pointer holds a widget the frames run freely; a text field only needs its
-    // caret to blink.
-    if (ImGui::IsAnyMouseDown() || (ImGui::IsAnyItemActive() && !io.WantTextInput)) {
-      schedule.repaint_now();
-    } else if (io.WantTextInput) {
-      schedule.repaint_after(now, 0.2);
-    }
-    if (picker.is_open()) schedule.repaint_after(now, 0.1);
-  }
-
-  app.reset();
-  pictures.clear();
-  install_face_pictures(nullptr);
   {
-    std::lock_guard lock(wake_state->mutex);
-    wake_state->window = nullptr;
+    Win32Backend backend(native, state);
+    run_window_loop(backend, options.title, create);
   }
-  ImGui_ImplOpenGL3_Shutdown();
-  ImGui_ImplWin32_Shutdown();
-  forget_fonts();
-  ImGui::DestroyContext();
-  SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+  SetWindowLongPtrW(native.window, GWLP_USERDATA, 0);
   return {};
 }
 
