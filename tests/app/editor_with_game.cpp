@@ -28,7 +28,7 @@
 #include <thread>
 #include <vector>
 
-#include "bridge/worker_fixture.hpp"
+#include "bridge/synthetic_steam_game.hpp"
 #include "editor_with_game_common.hpp"
 #include "fixture/synthetic_game.hpp"
 
@@ -118,11 +118,7 @@ int main(int argc, char** argv) {
   std::vector<app_testing::NameRecord> names;
   if (!options->no_game) {
     app_testing::WindowSave window_save(*build, options->humans);
-    fixture::SaveBuilder& save = window_save.worker_save().save();
-    fixture::SyntheticGameOptions game_options = save.synthetic_options();
-    game_options.install_folder = bridge::testing::steam_folder(game_identity::GameRelease::Fm27);
-    game_options.modules.at(0).file = save.module_file();
-    auto started = fixture::SyntheticGame::start(std::move(game_options));
+    auto started = bridge::testing::start_fm27_steam_game(window_save.worker_save().save());
     if (!started) {
       std::fprintf(stderr, "the synthetic game did not start: %s\n", started.error().c_str());
       return 2;

@@ -12,7 +12,7 @@
 #include <thread>
 #include <utility>
 
-#include "bridge/worker_fixture.hpp"
+#include "bridge/synthetic_steam_game.hpp"
 #include "bridge/worker_save.hpp"
 #include "club_policy/policy_reads.hpp"
 #include "club_policy_ui/policy_section.hpp"
@@ -62,12 +62,9 @@ struct PolicySynthetic : ::testing::Test {
     ASSERT_NE(contract, 0u);
     b.place_le(contract + kContractHolderOffset, save.manager + kManagerPersonOffset);
 
-    fixture::SyntheticGameOptions options = b.synthetic_options();
-    options.install_folder = bridge::testing::steam_folder(game_identity::GameRelease::Fm27);
     Bytes file = b.module_file();
     ASSERT_TRUE(fixture::steer_file_to(file, club_policy::kFm27SteamPolicy.module_fingerprint));
-    options.modules.at(0).file = std::move(file);
-    auto started = fixture::SyntheticGame::start(std::move(options));
+    auto started = bridge::testing::start_fm27_steam_game(b, std::move(file));
     ASSERT_TRUE(started) << started.error();
     game.emplace(std::move(*started));
 

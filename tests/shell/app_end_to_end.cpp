@@ -12,6 +12,7 @@
 #include <functional>
 #include <thread>
 
+#include "bridge/synthetic_steam_game.hpp"
 #include "bridge/worker_fixture.hpp"
 #include "bridge/worker_save.hpp"
 #include "fixture/synthetic_game.hpp"
@@ -57,10 +58,7 @@ struct EndToEnd : ::testing::Test {
   EndToEnd() : save(*game_identity::recorded_build_named("FM27_STEAM"), {4'000, 1'000, 100}) {}
 
   void SetUp() override {
-    fixture::SyntheticGameOptions options = save.save().synthetic_options();
-    options.install_folder = bridge::testing::steam_folder(game_identity::GameRelease::Fm27);
-    options.modules.at(0).file = save.save().module_file();
-    auto started = fixture::SyntheticGame::start(std::move(options));
+    auto started = bridge::testing::start_fm27_steam_game(save.save());
     ASSERT_TRUE(started) << started.error();
     game.emplace(std::move(*started));
 
