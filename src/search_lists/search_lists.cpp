@@ -197,6 +197,21 @@ std::vector<std::uint64_t> read_elements(const process::ProcessHandle& process,
   return elements;
 }
 
+// The rows of elements [first, first + n) of an entity array whose elements can be records, with
+// their addresses and array indexes; the rest of each row is still to be read.
+template <class Row>
+void start_chunk_rows(const process::ProcessHandle& process, std::uint64_t begin,
+                      std::uint64_t first, std::size_t n, std::vector<Row>& rows) {
+  const std::vector<std::uint64_t> elements = read_elements(process, begin, first, n);
+  rows.clear();
+  for (std::size_t k = 0; k < n; ++k) {
+    if (!accepted_record(elements[k])) continue;
+    Row& row = rows.emplace_back();
+    row.address = elements[k];
+    row.index = first + k;
+  }
+}
+
 // Drops the rows not marked, keeping the order of the others.
 template <class Row>
 void keep_only(std::vector<Row>& rows, const std::vector<std::uint8_t>& keep) {
@@ -458,14 +473,7 @@ void add_players(Build& build, const ArraySnapshot& humans, std::vector<PlayerRo
   for (std::uint64_t first = 0; first < humans.count; first += kChunk) {
     if (build.stopped()) return;
     const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(kChunk, humans.count - first));
-    const std::vector<std::uint64_t> elements = read_elements(build.process(), humans.begin, first, n);
-    rows.clear();
-    for (std::size_t k = 0; k < n; ++k) {
-      if (!accepted_record(elements[k])) continue;
-      PlayerRow& row = rows.emplace_back();
-      row.address = elements[k];
-      row.index = first + k;
-    }
+    start_chunk_rows(build.process(), humans.begin, first, n, rows);
     const std::vector<std::uint8_t> keep = read_player_images(build, rows, seconds);
     for (std::size_t i = 0; i < rows.size(); ++i) {
       if (keep[i] == 0) continue;
@@ -632,14 +640,7 @@ void add_staff(Build& build, const ArraySnapshot& staff, std::uint64_t visited_b
   for (std::uint64_t first = 0; first < staff.count; first += kChunk) {
     if (build.stopped()) return;
     const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(kChunk, staff.count - first));
-    const std::vector<std::uint64_t> elements = read_elements(build.process(), staff.begin, first, n);
-    rows.clear();
-    for (std::size_t k = 0; k < n; ++k) {
-      if (!accepted_record(elements[k])) continue;
-      StaffRow& row = rows.emplace_back();
-      row.address = elements[k];
-      row.index = first + k;
-    }
+    start_chunk_rows(build.process(), staff.begin, first, n, rows);
     std::vector<std::uint8_t> keep = read_staff_images(build, rows);
     for (std::size_t i = 0; i < rows.size(); ++i) {
       if (keep[i] == 0) continue;
@@ -762,16 +763,9 @@ void add_clubs(Build& build, const ArraySnapshot& clubs, std::uint64_t visited_b
   for (std::uint64_t first = 0; first < clubs.count; first += kChunk) {
     if (build.stopped()) return;
     const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(kChunk, clubs.count - first));
-    const std::vector<std::uint64_t> elements = read_elements(build.process(), clubs.begin, first, n);
-    rows.clear();
+    start_chunk_rows(build.process(), clubs.begin, first, n, rows);
     addresses.clear();
-    for (std::size_t k = 0; k < n; ++k) {
-      if (!accepted_record(elements[k])) continue;
-      ClubRow& row = rows.emplace_back();
-      row.address = elements[k];
-      row.index = first + k;
-      addresses.push_back(row.address);
-    }
+    for (const ClubRow& row : rows) addresses.push_back(row.address);
     reads.run(build.process(), addresses, fields);
 
     // The two name strings; a word that did not read is a null pointer, which fails.
