@@ -272,12 +272,7 @@ std::array<HeaderButton, 5> player_header(PlayerSortColumn sort_column, bool des
   std::array<HeaderButton, 5> out;
   for (std::size_t i = 0; i < PLAYER_COLUMNS.size(); ++i) {
     const PlayerColumn& c = PLAYER_COLUMNS[i];
-    if (c.column == sort_column) {
-      out[i] = {fmt::format("{}{}", c.label, descending ? " v" : " ^"), c.width,
-                kSortedHeaderColour};
-    } else {
-      out[i] = {std::string(c.label), c.width, kHeaderColour};
-    }
+    out[i] = header_button(c.label, c.width, c.column == sort_column, descending);
   }
   return out;
 }

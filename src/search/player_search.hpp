@@ -156,11 +156,6 @@ std::vector<RowIndex> sort_player_matches(const fields::ReleaseSchema& schema,
 
 // --- What the page shows ---
 
-struct HeaderButton {
-  std::string text;
-  float width = 0;
-  Rgba colour;
-};
 struct PlayerColumn {
   PlayerSortColumn column;
   std::string_view label;

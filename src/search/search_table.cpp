@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <fmt/format.h>
+
 namespace velquor::search {
 
 ListKeyOutcome apply_list_keys(std::size_t count, std::optional<std::size_t> selected,
@@ -30,6 +32,11 @@ ListKeyOutcome apply_list_keys(std::size_t count, std::optional<std::size_t> sel
     out.open_position = *now;
   }
   return out;
+}
+
+HeaderButton header_button(std::string_view label, float width, bool sorted, bool descending) {
+  if (!sorted) return {std::string(label), width, kHeaderColour};
+  return {fmt::format("{}{}", label, descending ? " v" : " ^"), width, kSortedHeaderColour};
 }
 
 float scroll_offset_for(std::size_t position, float item_spacing_y) {

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "core/colour.hpp"
@@ -95,5 +96,14 @@ std::optional<Rgba> staff_row_tint(bool selected, bool hovered, Rgba selection);
 // Header text colours of the player and staff tables.
 inline constexpr Rgba kSortedHeaderColour = rgb(210, 210, 210);
 inline constexpr Rgba kHeaderColour = rgb(140, 140, 140);
+
+// A header button of the player and staff tables: the sorted column's label ends in " ^"
+// (ascending) or " v" and is drawn brighter.
+struct HeaderButton {
+  std::string text;
+  float width = 0;
+  Rgba colour;
+};
+HeaderButton header_button(std::string_view label, float width, bool sorted, bool descending);
 
 }  // namespace velquor::search

@@ -160,12 +160,7 @@ std::array<HeaderButton, 6> staff_header(StaffSortColumn sort_column, bool desce
   std::array<HeaderButton, 6> out;
   for (std::size_t i = 0; i < STAFF_COLUMNS.size(); ++i) {
     const StaffColumn& c = STAFF_COLUMNS[i];
-    if (c.column == sort_column) {
-      out[i] = {fmt::format("{}{}", c.label, descending ? " v" : " ^"), c.width,
-                kSortedHeaderColour};
-    } else {
-      out[i] = {std::string(c.label), c.width, kHeaderColour};
-    }
+    out[i] = header_button(c.label, c.width, c.column == sort_column, descending);
   }
   return out;
 }
