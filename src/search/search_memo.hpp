@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -240,19 +241,9 @@ class ClubSearchMemo {
   memo_parts::TieOrder ties_;
 };
 
-// The sorted position of the row with that record address among a result's rows; none when it
-// is not listed. `address_of` gives the record address of a row index.
-template <class AddressOf>
-std::optional<std::size_t> sorted_position_of(const SearchResult& result, std::uint64_t address,
-                                              AddressOf address_of) {
-  for (std::size_t p = 0; p < result.order.size(); ++p) {
-    if (address_of(result.matches[result.order[p]]) == address) return p;
-  }
-  return std::nullopt;
-}
-
-// One frame's list keys over a result: the selection after them, the position to scroll to
-// the top of the view after a move, and the match index Enter opens.
+// One frame's list keys over a table's order (sorted position to match index, `address_of_match`
+// giving a match's record address): the selection after them, the position to scroll to the top
+// of the view after a move, and the match index Enter opens.
 struct ListKeyStep {
   std::optional<std::uint64_t> selection;
   std::optional<std::size_t> scroll_to;  // sorted position
@@ -260,23 +251,36 @@ struct ListKeyStep {
   RowIndex open_match = 0;
   friend bool operator==(const ListKeyStep&, const ListKeyStep&) = default;
 };
-template <class AddressOf>
-ListKeyStep apply_list_keys_to(const SearchResult& result, std::optional<std::uint64_t> selection,
-                               NavKeys keys, BothKeysRule rule, AddressOf address_of) {
+template <class AddressOfMatch>
+ListKeyStep apply_list_keys_over(std::span<const RowIndex> order,
+                                 std::optional<std::uint64_t> selection, NavKeys keys,
+                                 BothKeysRule rule, AddressOfMatch address_of_match) {
   ListKeyStep step;
   step.selection = selection;
-  const std::optional<std::size_t> at =
-      selection ? sorted_position_of(result, *selection, address_of) : std::nullopt;
-  const ListKeyOutcome out = apply_list_keys(result.order.size(), at, keys, rule);
+  // Most frames bring no key: the selection is then not looked for among millions of rows.
+  if (!keys.up && !keys.down && !keys.enter) return step;
+  std::optional<std::size_t> at;  // the selection's sorted position, when listed
+  for (std::size_t p = 0; selection && !at && p < order.size(); ++p) {
+    if (address_of_match(order[p]) == *selection) at = p;
+  }
+  const ListKeyOutcome out = apply_list_keys(order.size(), at, keys, rule);
   if (out.moved_to) {
-    step.selection = address_of(result.matches[result.order[*out.moved_to]]);
+    step.selection = address_of_match(order[*out.moved_to]);
     step.scroll_to = out.moved_to;
   }
   if (out.open) {
     step.open = true;
-    step.open_match = result.order[out.open_position];
+    step.open_match = order[out.open_position];
   }
   return step;
+}
+// The same over a result, `address_of` giving the record address of a row index.
+template <class AddressOf>
+ListKeyStep apply_list_keys_to(const SearchResult& result, std::optional<std::uint64_t> selection,
+                               NavKeys keys, BothKeysRule rule, AddressOf address_of) {
+  return apply_list_keys_over(result.order, selection, keys, rule, [&](RowIndex match) {
+    return address_of(result.matches[match]);
+  });
 }
 
 }  // namespace velquor::search

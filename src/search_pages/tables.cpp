@@ -10,6 +10,7 @@
 
 #include "search/club_search.hpp"
 #include "search/player_search.hpp"
+#include "search/search_memo.hpp"
 #include "search/search_table.hpp"
 #include "search/staff_search.hpp"
 #include "search_pages/page_widgets.hpp"
@@ -62,8 +63,8 @@ void separator() {
   ImGui::Dummy(ImVec2(0, ui::scaled(1)));
 }
 
-// Steps 5 to 7 of every table: the keys, the rows in view and the clicks; the selection is
-// updated in place.
+// What every table does below its header: the keys, the rows in view and the clicks; the
+// selection is updated in place.
 TableResult table_rows(const RowsSpec& spec, std::optional<std::uint64_t>& selection,
                        bool keys_enabled) {
   TableResult result;
@@ -73,28 +74,12 @@ TableResult table_rows(const RowsSpec& spec, std::optional<std::uint64_t>& selec
   const float pitch = ui::scaled(search::kRowHeight) + spacing_y;
   std::optional<std::size_t> scroll_to;
   if (keys_enabled) {
-    const search::NavKeys keys = list_nav_keys();
-    if (keys.up || keys.down || keys.enter) {
-      // The selection's sorted position is looked for only when a key needs it.
-      std::optional<std::size_t> at;
-      if (selection) {
-        for (std::size_t p = 0; p < count; ++p) {
-          if (spec.address_of(spec.order[p]) == *selection) {
-            at = p;
-            break;
-          }
-        }
-      }
-      const search::ListKeyOutcome out = search::apply_list_keys(count, at, keys, spec.rule);
-      if (out.moved_to) {
-        selection = spec.address_of(spec.order[*out.moved_to]);
-        scroll_to = out.moved_to;
-      }
-      if (out.open) {
-        result.open = true;
-        result.match = spec.order[out.open_position];
-      }
-    }
+    const search::ListKeyStep step = search::apply_list_keys_over(
+        spec.order, selection, list_nav_keys(), spec.rule, spec.address_of);
+    selection = step.selection;
+    scroll_to = step.scroll_to;
+    result.open = step.open;
+    result.match = step.open_match;
   }
 
   ImGui::BeginChild("##results", ImVec2(0, 0), false);

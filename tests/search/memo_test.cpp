@@ -361,5 +361,24 @@ TEST(SearchMemo, ListKeysFollowTheSortedOrderAndOpenByMatchIndex) {
   EXPECT_EQ(s, (ListKeyStep{0x30, 2, true, 0}));
 }
 
+// The tables ask every frame; the selection is looked for among the rows only when a key came.
+TEST(SearchMemo, ListKeysLookForTheSelectionOnlyWhenAKeyCame) {
+  SearchResult r;
+  r.matches = {0, 1, 2};
+  r.order = {2, 0, 1};
+  std::size_t asked = 0;
+  const auto address = [&](RowIndex row) {
+    ++asked;
+    return std::uint64_t{0x10} * (row + 1);
+  };
+  EXPECT_EQ(apply_list_keys_to(r, 0x30, {}, BothKeysRule::UpWins, address),
+            (ListKeyStep{0x30, std::nullopt, false, 0}));
+  EXPECT_EQ(asked, 0u);
+  // 0x30 is row 2, first in the order: Down goes to row 0.
+  EXPECT_EQ(apply_list_keys_to(r, 0x30, {false, true, false}, BothKeysRule::UpWins, address),
+            (ListKeyStep{0x10, 1, false, 0}));
+  EXPECT_GT(asked, 0u);
+}
+
 }  // namespace
 }  // namespace velquor::search
