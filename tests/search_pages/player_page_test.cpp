@@ -94,6 +94,19 @@ TEST(PlayerPage, ListKeysMoveAndOpenOnlyWhileNoFieldHasTheKeyboard) {
   EXPECT_EQ(shell::search_selection(p.h.store, shell::Page::Players), row_address(0));
 }
 
+// Under a sort that reverses the list, the keys walk the drawn order and Enter opens the row
+// selected, not the one at that place in the list.
+TEST(PlayerPage, ListKeysFollowTheSortedOrder) {
+  PlayerPage p;
+  p.click("header:PA");  // ascending: the rows from the last up
+  p.press(ImGuiKey_DownArrow);
+  p.press(ImGuiKey_DownArrow);
+  EXPECT_EQ(shell::search_selection(p.h.store, shell::Page::Players), row_address(3));
+  p.press(ImGuiKey_Enter);
+  ASSERT_EQ(p.h.app.profile_tabs.size(), 1u);
+  EXPECT_EQ(p.h.app.profile_tabs[0].entity.address, row_address(3));
+}
+
 TEST(PlayerPage, OnlyTheRowsInViewAreLaidOutAndAMoveScrollsToTheSelection) {
   PlayerPage p(3000);
   const std::size_t drawn = p.drawn_rows().size();
