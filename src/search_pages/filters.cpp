@@ -47,6 +47,21 @@ void labelled_field(ui::WrapRow& row, std::string_view label, std::string_view i
   ImGui::EndGroup();
 }
 
+// The age bounds' two fields after their labels, kept together on one line.
+void age_fields(ui::WrapRow& row, std::string& min_text, std::string& max_text) {
+  row.item(text_width(texts::kAgeMinLabel) + text_width(texts::kAtMostLabel) + 3 * spacing() +
+           ui::scaled(72));
+  ImGui::BeginGroup();
+  ui::label(texts::kAgeMinLabel);
+  ImGui::SameLine();
+  text_field("age_min", min_text, 36);
+  ImGui::SameLine();
+  ui::label(texts::kAtMostLabel);
+  ImGui::SameLine();
+  text_field("age_max", max_text, 36);
+  ImGui::EndGroup();
+}
+
 bool button(std::string_view text) {
   const bool clicked = ImGui::Button(detail::shown(text).c_str());
   note_item(text);
@@ -66,17 +81,7 @@ bool player_filter_bar(search::PlayerSearchFilter& filter, const search_lists::M
   ui::WrapRow row;
   labelled_field(row, texts::kCaMinLabel, "ca_min", filter.ca_min_text, 42);
   labelled_field(row, texts::kPaMinLabel, "pa_min", filter.pa_min_text, 42);
-  row.item(text_width(texts::kAgeMinLabel) + text_width(texts::kAtMostLabel) + 3 * spacing() +
-           ui::scaled(72));
-  ImGui::BeginGroup();
-  ui::label(texts::kAgeMinLabel);
-  ImGui::SameLine();
-  text_field("age_min", filter.age_min_text, 36);
-  ImGui::SameLine();
-  ui::label(texts::kAtMostLabel);
-  ImGui::SameLine();
-  text_field("age_max", filter.age_max_text, 36);
-  ImGui::EndGroup();
+  age_fields(row, filter.age_min_text, filter.age_max_text);
 
   const bool enabled = search::my_clubs_enabled(filter, managed != nullptr);
   row.item(checkbox_width(texts::kMyClubs));
@@ -104,17 +109,7 @@ void staff_filter_bar(search::StaffSearchState& state) {
   ui::WrapRow row;
   labelled_field(row, texts::kCaMinLabel, "ca_min", state.ca_min_text, 42);
   labelled_field(row, texts::kPaMinLabel, "pa_min", state.pa_min_text, 42);
-  row.item(text_width(texts::kAgeMinLabel) + text_width(texts::kAtMostLabel) + 3 * spacing() +
-           ui::scaled(72));
-  ImGui::BeginGroup();
-  ui::label(texts::kAgeMinLabel);
-  ImGui::SameLine();
-  text_field("age_min", state.age_min_text, 36);
-  ImGui::SameLine();
-  ui::label(texts::kAtMostLabel);
-  ImGui::SameLine();
-  text_field("age_max", state.age_max_text, 36);
-  ImGui::EndGroup();
+  age_fields(row, state.age_min_text, state.age_max_text);
 
   row.item(text_width(texts::kRoleLabel) + spacing() + ui::scaled(150));
   ImGui::BeginGroup();
