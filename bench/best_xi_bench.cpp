@@ -15,12 +15,12 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <fstream>
 #include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "bench_support.hpp"
 #include "best_xi/page.hpp"
 #include "fields/schema.hpp"
 #include "game_identity/builds.hpp"
@@ -30,16 +30,6 @@ namespace velquor {
 namespace {
 
 constexpr std::uint32_t kClubs = 50'000;
-
-std::uint64_t available_memory() {
-  std::ifstream info("/proc/meminfo");
-  std::string key;
-  std::uint64_t kib = 0;
-  while (info >> key) {
-    if (key == "MemAvailable:" && info >> kib) return kib * 1024;
-  }
-  return 0;
-}
 
 // Every field offset the formation's slots read, once each.
 std::vector<std::size_t> read_offsets(const fields::ReleaseSchema& schema, std::uint64_t formation) {
@@ -121,7 +111,7 @@ using Clock = std::chrono::steady_clock;
 void BM_BestXiPage(benchmark::State& state) {
   const auto humans = static_cast<std::uint64_t>(state.range(0));
   const auto mode = state.range(1);
-  if (available_memory() < humans * 1'300 + (1ull << 30)) {
+  if (bench::available_memory() < humans * 1'300 + (1ull << 30)) {
     state.SkipWithError("not enough memory for this save");
     return;
   }

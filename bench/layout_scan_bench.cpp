@@ -21,11 +21,11 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <climits>
 #include <cstdio>
 #include <memory>
 #include <optional>
 
+#include "bench_support.hpp"
 #include "fixture/pe_builder.hpp"
 #include "fixture/synthetic_game.hpp"
 #include "address_map/layout_scan.hpp"
@@ -60,53 +60,10 @@ ModuleAddresses patched_fm27() {
   return m;
 }
 
-// Passes every call on; while recording, keeps each piece read (single reads and scatter pieces)
-// and counts the platform calls (process_vm_readv takes up to IOV_MAX pieces).
-class RecordingApi final : public process::ProcessApi {
- public:
-  explicit RecordingApi(process::ProcessApi& inner) : inner_(inner) {}
-  bool recording = false;
-  std::vector<std::pair<std::uint64_t, std::uint64_t>> pieces;
-  std::uint64_t calls = 0;
-
-  process::PlatformResult<std::vector<process::ProcessEntry>> process_snapshot() override {
-    return inner_.process_snapshot();
-  }
-  process::PlatformResult<std::vector<process::ModuleEntry>> module_snapshot(
-      std::uint32_t pid) override {
-    return inner_.module_snapshot(pid);
-  }
-  process::PlatformResult<process::NativeHandle> open_process(std::uint32_t pid) override {
-    return inner_.open_process(pid);
-  }
-  process::PlatformResult<std::size_t> read(process::NativeHandle h, std::uint64_t address,
-                                            std::span<std::uint8_t> out) override {
-    if (recording) {
-      pieces.emplace_back(address, out.size());
-      ++calls;
-    }
-    return inner_.read(h, address, out);
-  }
-  process::PlatformResult<std::size_t> write(process::NativeHandle h, std::uint64_t address,
-                                             ByteView data) override {
-    return inner_.write(h, address, data);
-  }
-  process::PlatformResult<void> close(process::NativeHandle h) override { return inner_.close(h); }
-  std::vector<process::PieceFault> read_scatter(process::NativeHandle h,
-                                                std::span<const process::ReadPiece> p) override {
-    if (recording) {
-      for (const process::ReadPiece& piece : p) pieces.emplace_back(piece.address, piece.out.size());
-      calls += (p.size() + IOV_MAX - 1) / IOV_MAX;
-    }
-    return inner_.read_scatter(h, p);
-  }
-
- private:
-  process::ProcessApi& inner_;
-};
+using bench::CountingApi;
 
 struct BenchGame {
-  std::unique_ptr<RecordingApi> recording;  // outlives the handle it opened
+  std::unique_ptr<CountingApi> recording;  // outlives the handle it opened
   fixture::scan::ScanSave save;
   std::optional<fixture::SyntheticGame> game;
   std::optional<game_identity::AttachedGame> attached;
@@ -205,7 +162,7 @@ std::unique_ptr<BenchGame> start_game(std::uint64_t decoys, std::uint64_t image_
     return out;
   }
   attached->build = fixture::scan::attach_build(*b.build().recorded);
-  out->recording = std::make_unique<RecordingApi>(process::default_process_api());
+  out->recording = std::make_unique<CountingApi>(process::default_process_api());
   auto native = out->recording->open_process(out->game->pid());
   if (!native) {
     out->error = native.error().message;
@@ -260,24 +217,15 @@ void run(benchmark::State& state, bool save_loaded) {
   };
 
   // The pieces of one scan, recorded; the baseline copies the same ones.
-  g.recording->pieces.clear();
-  g.recording->calls = 0;
+  g.recording->reset();
   g.recording->recording = true;
   check(address_map::scan_layout(game));
   g.recording->recording = false;
-  const auto recorded = std::move(g.recording->pieces);
+  const bench::Spans recorded = std::move(g.recording->recorded);
   const std::uint64_t scan_calls = g.recording->calls;
-  std::uint64_t total = 0;
-  for (const auto& piece : recorded) total += piece.second;
+  const std::uint64_t total = bench::total_length(recorded);
   Bytes buffer(static_cast<std::size_t>(total), 1);
-  std::vector<process::ReadPiece> pieces;
-  pieces.reserve(recorded.size());
-  std::uint64_t at = 0;
-  for (const auto& [address, length] : recorded) {
-    pieces.push_back({address, std::span(buffer).subspan(static_cast<std::size_t>(at),
-                                                         static_cast<std::size_t>(length))});
-    at += length;
-  }
+  const std::vector<process::ReadPiece> pieces = bench::pieces_into(recorded, buffer);
 
   Bytes writable(static_cast<std::size_t>(image_size - kWritableStart), 1);
   double scan_seconds = 0;
@@ -313,8 +261,7 @@ void run(benchmark::State& state, bool save_loaded) {
       benchmark::Counter(baseline_seconds * 1000, benchmark::Counter::kAvgIterations);
   state.counters["pieces"] = static_cast<double>(recorded.size());
   state.counters["calls"] = static_cast<double>(scan_calls);
-  state.counters["baseline_calls"] =
-      static_cast<double>((recorded.size() + IOV_MAX - 1) / IOV_MAX);
+  state.counters["baseline_calls"] = static_cast<double>(bench::scatter_calls(recorded.size()));
   state.counters["read_mib"] = static_cast<double>(total) / kMiB;
   if (!save_loaded) {
     state.counters["core_share_10s"] =

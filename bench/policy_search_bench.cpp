@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_support.hpp"
 #include "club_policy/policy_preview.hpp"
 #include "club_policy/policy_reads.hpp"
 #include "club_policy/policy_save.hpp"
@@ -43,42 +44,7 @@ constexpr std::uint64_t kObjectStride = 64;
 // Written into the game in pieces of this size.
 constexpr std::size_t kWriteChunk = 64 << 20;
 
-// Counts the platform calls that reach the system backend.
-class CountingApi final : public process::ProcessApi {
- public:
-  explicit CountingApi(process::ProcessApi& inner) : inner_(inner) {}
-  std::uint64_t calls = 0;
-
-  process::PlatformResult<std::vector<process::ProcessEntry>> process_snapshot() override {
-    return inner_.process_snapshot();
-  }
-  process::PlatformResult<std::vector<process::ModuleEntry>> module_snapshot(
-      std::uint32_t pid) override {
-    return inner_.module_snapshot(pid);
-  }
-  process::PlatformResult<process::NativeHandle> open_process(std::uint32_t pid) override {
-    return inner_.open_process(pid);
-  }
-  process::PlatformResult<std::size_t> read(process::NativeHandle h, std::uint64_t address,
-                                            std::span<std::uint8_t> out) override {
-    ++calls;
-    return inner_.read(h, address, out);
-  }
-  process::PlatformResult<std::size_t> write(process::NativeHandle h, std::uint64_t address,
-                                             ByteView data) override {
-    return inner_.write(h, address, data);
-  }
-  process::PlatformResult<void> close(process::NativeHandle h) override { return inner_.close(h); }
-  std::vector<process::PieceFault> read_scatter(
-      process::NativeHandle h, std::span<const process::ReadPiece> pieces) override {
-    calls += (pieces.size() + kMaxPiecesPerCall - 1) / kMaxPiecesPerCall;
-    return inner_.read_scatter(h, pieces);
-  }
-
- private:
-  static constexpr std::size_t kMaxPiecesPerCall = 1024;  // IOV_MAX on Linux
-  process::ProcessApi& inner_;
-};
+using bench::CountingApi;
 
 struct BenchGame {
   std::optional<fixture::SyntheticGame> game;
@@ -152,7 +118,7 @@ BenchGame& bench_game(std::uint64_t staff) {
 struct Baseline {
   explicit Baseline(const BenchGame& g) : slots(static_cast<std::size_t>(g.staff.count * 8), 1) {
     const PolicySave& save = *g.save;
-    std::vector<std::pair<std::uint64_t, std::uint64_t>> spans;
+    bench::Spans spans;
     for (std::uint64_t i = 0; i + 1 < g.staff.count; ++i) {
       spans.emplace_back(kObjects + kObjectStride * i, 8);
     }
@@ -161,14 +127,8 @@ struct Baseline {
     spans.emplace_back(save.manager_object(0), kManagerObjectRead);
     spans.emplace_back(save.manager_contract(0), kContractSize);
     spans.emplace_back(save.manager_team(0), kTeamRead);
-    std::uint64_t total = 0;
-    for (const auto& span : spans) total += span.second;
-    pieces_buffer.assign(static_cast<std::size_t>(total), 1);
-    std::uint64_t at = 0;
-    for (const auto& [address, length] : spans) {
-      pieces.push_back({address, std::span(pieces_buffer.data() + at, length)});
-      at += length;
-    }
+    pieces_buffer.assign(static_cast<std::size_t>(bench::total_length(spans)), 1);
+    pieces = bench::pieces_into(spans, pieces_buffer);
   }
 
   // False when a piece did not read.

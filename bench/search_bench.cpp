@@ -20,12 +20,12 @@
 
 #include <algorithm>
 #include <chrono>
-#include <fstream>
 #include <memory>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "bench_support.hpp"
 #include "core/bytes.hpp"
 #include "game_identity/builds.hpp"
 #include "search/player_search.hpp"
@@ -96,19 +96,9 @@ std::size_t lists_bytes(const SearchLists& lists) {
   return bytes;
 }
 
-std::uint64_t available_memory() {
-  std::ifstream info("/proc/meminfo");
-  std::string key;
-  std::uint64_t kib = 0;
-  while (info >> key) {
-    if (key == "MemAvailable:" && info >> kib) return kib * 1024;
-  }
-  return 0;
-}
-
 bool too_big(benchmark::State& state, std::size_t n) {
   // About 1.2 KB a row, the memo's keys, and room for the rest of the machine.
-  if (available_memory() > n * 1400 + (4ull << 30)) return false;
+  if (bench::available_memory() > n * 1400 + (4ull << 30)) return false;
   state.SkipWithError("not enough free memory for this many rows");
   return true;
 }

@@ -30,7 +30,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <climits>
 #include <cstdio>
 #include <fstream>
 #include <memory>
@@ -38,6 +37,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_support.hpp"
 #include "core/bytes.hpp"
 #include "fixture/save_builder.hpp"
 #include "fixture/synthetic_game.hpp"
@@ -112,56 +112,8 @@ void put(std::uint8_t* at, std::uint64_t offset, T value) {
   store_le(at + offset, value);
 }
 
-using Spans = std::vector<std::pair<std::uint64_t, std::uint64_t>>;
-
-// Counts what reaches the system backend: single reads, scatter calls and their pieces, and the
-// platform calls those make (process_vm_readv takes up to IOV_MAX pieces at a time).
-class CountingApi final : public process::ProcessApi {
- public:
-  explicit CountingApi(process::ProcessApi& inner) : inner_(inner) {}
-  std::uint64_t reads = 0, pieces = 0, calls = 0;
-  bool recording = false;
-  Spans recorded;  // every piece read while recording
-  void reset() {
-    reads = pieces = calls = 0;
-    recorded.clear();
-  }
-
-  process::PlatformResult<std::vector<process::ProcessEntry>> process_snapshot() override {
-    return inner_.process_snapshot();
-  }
-  process::PlatformResult<std::vector<process::ModuleEntry>> module_snapshot(
-      std::uint32_t pid) override {
-    return inner_.module_snapshot(pid);
-  }
-  process::PlatformResult<process::NativeHandle> open_process(std::uint32_t pid) override {
-    return inner_.open_process(pid);
-  }
-  process::PlatformResult<std::size_t> read(process::NativeHandle h, std::uint64_t address,
-                                            std::span<std::uint8_t> out) override {
-    ++reads;
-    ++calls;
-    if (recording) recorded.emplace_back(address, out.size());
-    return inner_.read(h, address, out);
-  }
-  process::PlatformResult<std::size_t> write(process::NativeHandle h, std::uint64_t address,
-                                             ByteView data) override {
-    return inner_.write(h, address, data);
-  }
-  process::PlatformResult<void> close(process::NativeHandle h) override { return inner_.close(h); }
-  std::vector<process::PieceFault> read_scatter(process::NativeHandle h,
-                                                std::span<const process::ReadPiece> p) override {
-    pieces += p.size();
-    calls += (p.size() + IOV_MAX - 1) / IOV_MAX;
-    if (recording) {
-      for (const process::ReadPiece& piece : p) recorded.emplace_back(piece.address, piece.out.size());
-    }
-    return inner_.read_scatter(h, p);
-  }
-
- private:
-  process::ProcessApi& inner_;
-};
+using bench::CountingApi;
+using bench::Spans;
 
 struct BenchGame {
   std::optional<SaveBuilder> save;
@@ -390,16 +342,6 @@ Memory memory_now() {
 
 void reset_peak() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
-std::uint64_t available_memory() {
-  std::ifstream info("/proc/meminfo");
-  std::string key;
-  std::uint64_t kib = 0;
-  while (info >> key) {
-    if (key == "MemAvailable:" && info >> kib) return kib * 1024;
-  }
-  return 0;
-}
-
 // The baseline's pieces: each distinct piece of game memory the build needs, once.
 Spans baseline_spans(const BenchGame& g) {
   const Layout& l = g.layout;
@@ -435,13 +377,9 @@ Spans baseline_spans(const BenchGame& g) {
 // scatter read. Only failures are kept.
 std::vector<process::PieceFailure> copy_baseline(const game_identity::AttachedGame& game,
                                                  const Spans& spans, std::uint8_t* into) {
-  std::vector<process::ReadPiece> pieces(spans.size());
-  std::uint64_t at = 0;
-  for (std::size_t i = 0; i < spans.size(); ++i) {
-    pieces[i] = {spans[i].first, std::span(into + at, static_cast<std::size_t>(spans[i].second))};
-    at += spans[i].second;
-  }
-  return process::read_memory_scatter(game.process, pieces);
+  const std::uint64_t length = bench::total_length(spans);
+  return process::read_memory_scatter(
+      game.process, bench::pieces_into(spans, std::span(into, static_cast<std::size_t>(length))));
 }
 
 std::uint64_t bytes_kept(const search_lists::SearchLists& lists, std::uint64_t& images) {
@@ -464,7 +402,7 @@ void BM_SearchLists(benchmark::State& state) {
   // The game's copy, the lists and the baseline's buffer: about 3.6 KiB per human. A repetition
   // finds the game of the one before still there, its memory already taken.
   static std::uint64_t started = 0;
-  if (started != humans && available_memory() < humans * 3'700 + (2ull << 30)) {
+  if (started != humans && bench::available_memory() < humans * 3'700 + (2ull << 30)) {
     state.SkipWithError("not enough memory for this save");
     return;
   }
@@ -508,10 +446,8 @@ void BM_SearchLists(benchmark::State& state) {
   malloc_trim(0);
 
   const auto spans = baseline_spans(g);
-  std::uint64_t baseline_bytes = 0;
-  for (const auto& span : spans) baseline_bytes += span.second;
-  std::uint64_t own_bytes = 0;
-  for (const auto& span : own) own_bytes += span.second;
+  const std::uint64_t baseline_bytes = bench::total_length(spans);
+  const std::uint64_t own_bytes = bench::total_length(own);
   Bytes buffer(static_cast<std::size_t>(std::max(baseline_bytes, own_bytes)), 1);
   double build_seconds = 0;
   double baseline_seconds = 0;
