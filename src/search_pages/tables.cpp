@@ -3,6 +3,7 @@
 #include <imgui_internal.h>
 
 #include <algorithm>
+#include <array>
 #include <functional>
 #include <optional>
 #include <span>
@@ -61,6 +62,23 @@ void separator() {
   ImGui::Dummy(ImVec2(0, ui::scaled(1)));
   ImGui::Separator();
   ImGui::Dummy(ImVec2(0, ui::scaled(1)));
+}
+
+// The header row of the player and staff tables, one button a column (`header[i]` drawn for
+// `columns[i]`); a click is applied to the sort once the row is drawn.
+template <std::size_t N, class ColumnDef, class Column>
+void sort_header(const std::array<search::HeaderButton, N>& header,
+                 const std::array<ColumnDef, N>& columns, Column& sort_column, bool& descending,
+                 float align_x) {
+  std::optional<Column> clicked;
+  for (std::size_t i = 0; i < N; ++i) {
+    if (i > 0) ImGui::SameLine();
+    if (detail::frameless_button(header[i].text, columns[i].label, header[i].width,
+                                 search::kRowHeight, header[i].colour, align_x)) {
+      clicked = columns[i].column;
+    }
+  }
+  if (clicked) search::apply_header_click(sort_column, descending, *clicked);
 }
 
 // What every table does below its header: the keys, the rows in view and the clicks; the
@@ -141,19 +159,8 @@ TableResult player_results_table(shell::App& app, shell::UiStore& store,
                                  const shell::FrameResults& results) {
   ImGui::PushID("player_results");
   search::PlayerSearchFilter& filter = app.player_search;
-  {
-    const auto header = search::player_header(filter.sort_column, filter.descending);
-    std::optional<search::PlayerSortColumn> clicked;
-    for (std::size_t i = 0; i < header.size(); ++i) {
-      if (i > 0) ImGui::SameLine();
-      const search::PlayerColumn& column = search::PLAYER_COLUMNS[i];
-      if (detail::frameless_button(header[i].text, column.label, header[i].width,
-                                   search::kRowHeight, header[i].colour)) {
-        clicked = column.column;
-      }
-    }
-    if (clicked) search::apply_header_click(filter.sort_column, filter.descending, *clicked);
-  }
+  sort_header(search::player_header(filter.sort_column, filter.descending), search::PLAYER_COLUMNS,
+              filter.sort_column, filter.descending, 0.0f);
   separator();
   TableResult result;
   const shell::MatchList& matches = results.players;
@@ -195,20 +202,9 @@ TableResult staff_results_table(shell::App& app, shell::UiStore& store,
                                 const shell::FrameResults& results) {
   ImGui::PushID("staff_results");
   search::StaffSearchState& state = app.staff_search;
-  {
-    const auto header = search::staff_header(state.sort_column, state.descending);
-    std::optional<search::StaffSortColumn> clicked;
-    for (std::size_t i = 0; i < header.size(); ++i) {
-      if (i > 0) ImGui::SameLine();
-      const search::StaffColumn& column = search::STAFF_COLUMNS[i];
-      // Centred over the centred cells.
-      if (detail::frameless_button(header[i].text, column.label, header[i].width,
-                                   search::kRowHeight, header[i].colour, 0.5f)) {
-        clicked = column.column;
-      }
-    }
-    if (clicked) search::apply_header_click(state.sort_column, state.descending, *clicked);
-  }
+  // Centred over the centred cells.
+  sort_header(search::staff_header(state.sort_column, state.descending), search::STAFF_COLUMNS,
+              state.sort_column, state.descending, 0.5f);
   separator();
   TableResult result;
   const shell::MatchList& matches = results.staff;
