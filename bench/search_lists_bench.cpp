@@ -376,10 +376,8 @@ Spans baseline_spans(const BenchGame& g) {
 // The baseline: every span copied, one piece each, into `into` (memory already touched), with one
 // scatter read. Only failures are kept.
 std::vector<process::PieceFailure> copy_baseline(const game_identity::AttachedGame& game,
-                                                 const Spans& spans, std::uint8_t* into) {
-  const std::uint64_t length = bench::total_length(spans);
-  return process::read_memory_scatter(
-      game.process, bench::pieces_into(spans, std::span(into, static_cast<std::size_t>(length))));
+                                                 const Spans& spans, std::span<std::uint8_t> into) {
+  return process::read_memory_scatter(game.process, bench::pieces_into(spans, into));
 }
 
 std::uint64_t bytes_kept(const search_lists::SearchLists& lists, std::uint64_t& images) {
@@ -454,9 +452,9 @@ void BM_SearchLists(benchmark::State& state) {
   double own_seconds = 0;
   for (auto _ : state) {
     const auto t0 = Clock::now();
-    const auto failures = copy_baseline(game, spans, buffer.data());
+    const auto failures = copy_baseline(game, spans, buffer);
     const auto t1 = Clock::now();
-    const auto own_failures = copy_baseline(game, own, buffer.data());
+    const auto own_failures = copy_baseline(game, own, buffer);
     const auto t2 = Clock::now();
     auto lists = search_lists::build_search_lists(game, g.arrays, {});
     const auto t3 = Clock::now();
