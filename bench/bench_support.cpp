@@ -57,7 +57,9 @@ std::vector<process::PieceFault> CountingApi::read_scatter(
   pieces += p.size();
   calls += scatter_calls(p.size());
   if (recording) {
-    for (const process::ReadPiece& piece : p) recorded.emplace_back(piece.address, piece.out.size());
+    for (const process::ReadPiece& piece : p) {
+      recorded.emplace_back(piece.address, piece.out.size());
+    }
   }
   return inner_.read_scatter(h, p);
 }
