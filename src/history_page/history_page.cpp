@@ -5,50 +5,13 @@
 #include <fmt/format.h>
 
 #include "core/text.hpp"
+#include "core/unicode.hpp"
 
 namespace velquor::history_page {
 
 namespace {
 
 using edit_history::EditTargetKind;
-
-// Unicode's White_Space property.
-bool is_white_space(char32_t cp) {
-  return (cp >= 0x09 && cp <= 0x0D) || cp == 0x20 || cp == 0x85 || cp == 0xA0 || cp == 0x1680 ||
-         (cp >= 0x2000 && cp <= 0x200A) || cp == 0x2028 || cp == 0x2029 || cp == 0x202F ||
-         cp == 0x205F || cp == 0x3000;
-}
-
-// The code point at `at` and its length; a broken sequence counts as one byte that is no space.
-std::pair<char32_t, std::size_t> decode_at(std::string_view text, std::size_t at) {
-  const auto lead = static_cast<unsigned char>(text[at]);
-  std::size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3
-                                     : (lead >> 3) == 0x1E  ? 4
-                                                            : 0;
-  if (length == 0 || at + length > text.size()) return {0xFFFD, 1};
-  char32_t cp = static_cast<char32_t>(length == 1 ? lead : lead & (0x7Fu >> length));
-  for (std::size_t k = 1; k < length; ++k) {
-    const auto next = static_cast<unsigned char>(text[at + k]);
-    if ((next & 0xC0) != 0x80) return {0xFFFD, 1};
-    cp = (cp << 6) | static_cast<char32_t>(next & 0x3Fu);
-  }
-  return {cp, length};
-}
-
-std::string_view trim_white_space(std::string_view text) {
-  std::size_t first = std::string_view::npos;
-  std::size_t end = 0;
-  for (std::size_t at = 0; at < text.size();) {
-    const auto [cp, length] = decode_at(text, at);
-    if (!is_white_space(cp)) {
-      if (first == std::string_view::npos) first = at;
-      end = at + length;
-    }
-    at += length;
-  }
-  if (first == std::string_view::npos) return {};
-  return text.substr(first, end - first);
-}
 
 bool contains_lowered(std::string_view text, std::string_view query) {
   return to_lower_utf8(text).find(query) != std::string::npos;
