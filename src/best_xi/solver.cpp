@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "fields/field_access.hpp"
+#include "process/readers.hpp"
 
 // The assignment's ties are decided by exact comparisons of sums of doubles, so the arithmetic
 // must be plain IEEE binary64 with no reassociation and no fused multiply-add.
@@ -116,7 +117,7 @@ BestXiCandidateFilter make_candidate_filter(const SearchLists& lists,
 }
 
 bool best_xi_candidate_filter(BestXiCandidateFilter& filter, const PlayerRow& row) {
-  if (row.address < kLowestAddress || row.address > kHighestAddress) return false;
+  if (!process::is_plausible_pointer(row.address)) return false;
   if (!row.club_uid) return false;
   if (filter.club) {
     if (*row.club_uid != *filter.club) return false;

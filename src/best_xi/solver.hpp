@@ -25,9 +25,6 @@ namespace velquor::best_xi {
 using search_lists::PlayerRow;
 using search_lists::SearchLists;
 
-// The lowest and highest record addresses a row may have to be considered.
-inline constexpr std::uint64_t kLowestAddress = 0x10001;
-inline constexpr std::uint64_t kHighestAddress = 0x7FFFFFFFFFFE;
 // One unit of growth outweighs any difference of strength (at most 100).
 inline constexpr double kGrowthWeight = 2000.0;
 
@@ -61,8 +58,8 @@ std::optional<double> position_rating(std::string_view position_key,
                                       const fields::ReleaseSchema& schema, const PlayerRow& row);
 
 // The eligibility test of the player rows, applied in row order: the address must be a game
-// address, the current club known and the chosen club (or one of the managed clubs), and the
-// first row of an address wins.
+// address (0x10001..0x7FFFFFFFFFFE), the current club known and the chosen club (or one of the
+// managed clubs), and the first row of an address wins.
 struct BestXiCandidateFilter {
   std::optional<std::uint32_t> club;
   const std::set<std::uint32_t>* managed = nullptr;  // used without a chosen club

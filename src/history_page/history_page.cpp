@@ -6,6 +6,7 @@
 
 #include "core/text.hpp"
 #include "core/unicode.hpp"
+#include "process/readers.hpp"
 
 namespace velquor::history_page {
 
@@ -37,10 +38,6 @@ bool search_matches(const HistoryItem& item, std::string_view query) {
 
 bool in_current_session(const HistoryItem& item, SessionId session) {
   return item.session_id == session && !item.end_reason;
-}
-
-bool is_game_address(std::uint64_t address) {
-  return address >= 0x10001 && address <= 0x7FFFFFFFFFFE;
 }
 
 // Days since 1970-01-01 to a proleptic Gregorian date.
@@ -107,7 +104,8 @@ Result<ProfileRow> history_profile_row(const OpenProfile& action, bool connected
                                        const game_identity::GameBuild* attached) {
   const auto gone = [] { return std::unexpected(std::string(kProfileGone)); };
   if (!connected || lists == nullptr || attached == nullptr) return gone();
-  if (!same_build(action.build, *attached) || !action.uid || !is_game_address(action.entity.address)) {
+  if (!same_build(action.build, *attached) || !action.uid ||
+      !process::is_plausible_pointer(action.entity.address)) {
     return gone();
   }
   const auto find = [&](const auto& rows, ProfileRowKind kind) -> Result<ProfileRow> {
@@ -189,7 +187,7 @@ ButtonState open_profile_button(const HistoryItem& item, const HistoryPageContex
     return {false, std::string(kEndedSessionReason)};
   }
   if (!context.can_open_profiles) return {false, std::string(kOfflineReason)};
-  if (!item.uid || *item.uid == 0 || !is_game_address(item.entity.address)) {
+  if (!item.uid || *item.uid == 0 || !process::is_plausible_pointer(item.entity.address)) {
     return {false, std::string(kNoIdentityReason)};
   }
   return {true, std::nullopt};
