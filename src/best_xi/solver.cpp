@@ -103,6 +103,11 @@ std::optional<std::uint8_t> one_to_twenty(const ReleaseSchema& schema, ByteView 
   return one_to_twenty_of(image, fields::find_field(schema, key));
 }
 
+std::optional<std::uint32_t> ability_value(const ReleaseSchema& schema, ByteView image,
+                                           std::string_view key) {
+  return ability_of(image, fields::find_field(schema, key));
+}
+
 std::optional<double> position_rating(std::string_view position_key, const ReleaseSchema& schema,
                                       const PlayerRow& row) {
   return rating_of(resolve_weights(schema, position_key), row.image);

@@ -52,6 +52,11 @@ struct BestXiResult {
 std::optional<std::uint8_t> one_to_twenty(const fields::ReleaseSchema& schema, ByteView image,
                                           std::string_view key);
 
+// A CA or PA value of the row's image, 1 to 200; none for a key the schema lacks, a field that
+// does not read from the image, and a value of 0 or above 200.
+std::optional<std::uint32_t> ability_value(const fields::ReleaseSchema& schema, ByteView image,
+                                           std::string_view key);
+
 // The weighted attribute rating of a player for a position, 5 to 100; none for a position without
 // weights or when one of its attributes has no 1-to-20 value.
 std::optional<double> position_rating(std::string_view position_key,
