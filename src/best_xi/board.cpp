@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <fmt/format.h>
 
-#include "fields/field_access.hpp"
-
 namespace velquor::best_xi {
 
 namespace {
@@ -106,10 +104,8 @@ PitchSlotBoxes pitch_slot_boxes(const Box& inner, const PitchSlot& slot) {
 
 std::string ability_text(const fields::ReleaseSchema& schema, ByteView image,
                          std::string_view key) {
-  const fields::FieldDef* def = fields::find_field(schema, key);
-  if (def == nullptr) return "?";
-  const auto value = fields::read_field_in_bytes(image, *def);
-  if (!value || *value < 1 || *value > 200) return "?";
+  const auto value = ability_value(schema, image, key);
+  if (!value) return "?";
   return fmt::format("{}", *value);
 }
 

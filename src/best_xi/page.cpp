@@ -4,6 +4,7 @@
 #include <fmt/format.h>
 
 #include "core/text.hpp"
+#include "core/unicode.hpp"
 
 namespace velquor::best_xi {
 
@@ -18,8 +19,6 @@ bool lists_hold_club(const search_lists::SearchLists& lists, std::uint32_t uid) 
   return std::any_of(lists.clubs.begin(), lists.clubs.end(),
                      [uid](const ClubRow& row) { return row.uid == uid; });
 }
-
-constexpr std::string_view kWhiteSpace = " \t\n\v\f\r";
 
 }  // namespace
 
@@ -106,10 +105,7 @@ std::string_view formation_combo_text(const BestXiPage& page) {
 }
 
 std::string club_picker_query(std::string_view filter) {
-  const auto first = filter.find_first_not_of(kWhiteSpace);
-  if (first == std::string_view::npos) return {};
-  const auto last = filter.find_last_not_of(kWhiteSpace);
-  return to_lower_utf8(filter.substr(first, last - first + 1));
+  return to_lower_utf8(trim_white_space(filter));
 }
 
 bool club_picker_matches(const ClubRow& row, std::string_view query) {

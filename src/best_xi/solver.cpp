@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "fields/field_access.hpp"
+#include "process/readers.hpp"
 
 // The assignment's ties are decided by exact comparisons of sums of doubles, so the arithmetic
 // must be plain IEEE binary64 with no reassociation and no fused multiply-add.
@@ -102,6 +103,11 @@ std::optional<std::uint8_t> one_to_twenty(const ReleaseSchema& schema, ByteView 
   return one_to_twenty_of(image, fields::find_field(schema, key));
 }
 
+std::optional<std::uint32_t> ability_value(const ReleaseSchema& schema, ByteView image,
+                                           std::string_view key) {
+  return ability_of(image, fields::find_field(schema, key));
+}
+
 std::optional<double> position_rating(std::string_view position_key, const ReleaseSchema& schema,
                                       const PlayerRow& row) {
   return rating_of(resolve_weights(schema, position_key), row.image);
@@ -116,7 +122,7 @@ BestXiCandidateFilter make_candidate_filter(const SearchLists& lists,
 }
 
 bool best_xi_candidate_filter(BestXiCandidateFilter& filter, const PlayerRow& row) {
-  if (row.address < kLowestAddress || row.address > kHighestAddress) return false;
+  if (!process::is_plausible_pointer(row.address)) return false;
   if (!row.club_uid) return false;
   if (filter.club) {
     if (*row.club_uid != *filter.club) return false;

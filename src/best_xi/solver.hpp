@@ -25,9 +25,6 @@ namespace velquor::best_xi {
 using search_lists::PlayerRow;
 using search_lists::SearchLists;
 
-// The lowest and highest record addresses a row may have to be considered.
-inline constexpr std::uint64_t kLowestAddress = 0x10001;
-inline constexpr std::uint64_t kHighestAddress = 0x7FFFFFFFFFFE;
 // One unit of growth outweighs any difference of strength (at most 100).
 inline constexpr double kGrowthWeight = 2000.0;
 
@@ -55,14 +52,19 @@ struct BestXiResult {
 std::optional<std::uint8_t> one_to_twenty(const fields::ReleaseSchema& schema, ByteView image,
                                           std::string_view key);
 
+// A CA or PA value of the row's image, 1 to 200; none for a key the schema lacks, a field that
+// does not read from the image, and a value of 0 or above 200.
+std::optional<std::uint32_t> ability_value(const fields::ReleaseSchema& schema, ByteView image,
+                                           std::string_view key);
+
 // The weighted attribute rating of a player for a position, 5 to 100; none for a position without
 // weights or when one of its attributes has no 1-to-20 value.
 std::optional<double> position_rating(std::string_view position_key,
                                       const fields::ReleaseSchema& schema, const PlayerRow& row);
 
 // The eligibility test of the player rows, applied in row order: the address must be a game
-// address, the current club known and the chosen club (or one of the managed clubs), and the
-// first row of an address wins.
+// address (0x10001..0x7FFFFFFFFFFE), the current club known and the chosen club (or one of the
+// managed clubs), and the first row of an address wins.
 struct BestXiCandidateFilter {
   std::optional<std::uint32_t> club;
   const std::set<std::uint32_t>* managed = nullptr;  // used without a chosen club

@@ -13,6 +13,7 @@
 #include "fields/game_date.hpp"
 #include "process/memory.hpp"
 #include "process/readers.hpp"
+#include "process/word_reads.hpp"
 
 namespace velquor::club_policy {
 
@@ -40,44 +41,22 @@ Result<std::uint64_t> manager_class(std::uint64_t module_base, std::uint64_t vta
 // Staff slots the manager search reads per scatter read.
 constexpr std::uint64_t kSearchChunk = 4096;
 
-// Words of the manager search, read unwitnessed: 8 bytes at each address, as read_memory would
-// read them alone (a piece that fails or reads short gives none), in one scatter read.
-class ScatterWords {
- public:
-  void read(const process::ProcessHandle& process, std::span<const std::uint64_t> addresses,
-            std::vector<std::optional<std::uint64_t>>& out) {
-    buffer_.assign(addresses.size() * 8, 0);
-    pieces_.resize(addresses.size());
-    for (std::size_t i = 0; i < addresses.size(); ++i) {
-      pieces_[i] = {addresses[i], std::span(buffer_).subspan(8 * i, 8)};
-    }
-    const std::vector<process::PieceFailure> failed = process::read_memory_scatter(process, pieces_);
-    decode(addresses.size(), failed, out);
+// The words at staff slots 8 bytes apart, read unwitnessed: one read of the whole run, and only
+// when that fails each word on its own (as read_u64 reads it), so that a bad slot costs only
+// itself.
+std::vector<std::optional<std::uint64_t>> read_slot_run(const game_identity::AttachedGame& session,
+                                                        std::span<const std::uint64_t> slots) {
+  if (slots.empty()) return {};
+  Bytes buffer(slots.size() * 8, 0);
+  if (!process::read_memory_into(session.process, slots.front(), buffer)) {
+    return process::read_u64_batch(session, slots);
   }
-
-  // The same for addresses 8 bytes apart: one read of the whole run, and only when that fails
-  // each word on its own, so that a bad slot costs only itself.
-  void read_run(const process::ProcessHandle& process, std::span<const std::uint64_t> addresses,
-                std::vector<std::optional<std::uint64_t>>& out) {
-    if (addresses.empty()) return out.clear();
-    buffer_.assign(addresses.size() * 8, 0);
-    if (!process::read_memory_into(process, addresses.front(), buffer_)) {
-      return read(process, addresses, out);
-    }
-    decode(addresses.size(), {}, out);
+  std::vector<std::optional<std::uint64_t>> words(slots.size());
+  for (std::size_t i = 0; i < slots.size(); ++i) {
+    words[i] = load_le_unchecked<std::uint64_t>(&buffer[8 * i]);
   }
-
- private:
-  void decode(std::size_t n, std::span<const process::PieceFailure> failed,
-              std::vector<std::optional<std::uint64_t>>& out) const {
-    out.resize(n);
-    for (std::size_t i = 0; i < n; ++i) out[i] = load_le_unchecked<std::uint64_t>(&buffer_[8 * i]);
-    for (const process::PieceFailure& f : failed) out[f.index].reset();
-  }
-
-  Bytes buffer_;
-  std::vector<process::ReadPiece> pieces_;
-};
+  return words;
+}
 
 std::string observed_list(ByteView bytes) {
   std::vector<unsigned> values(bytes.begin(), bytes.end());
@@ -201,9 +180,6 @@ Result<std::vector<PolicyWitness>> find_club_manager(
   std::vector<std::uint64_t> slots;
   std::vector<std::uint64_t> objects;
   std::vector<std::size_t> object_slot;  // the slot of each entry of `objects`
-  std::vector<std::optional<std::uint64_t>> words;
-  std::vector<std::optional<std::uint64_t>> classes;
-  ScatterWords reads;
   for (std::uint64_t first = 0; first < staff.count; first += kSearchChunk) {
     const auto n = static_cast<std::size_t>(std::min(kSearchChunk, staff.count - first));
     // A slot address that cannot be formed ends the search, once the slots before it are tried.
@@ -217,7 +193,7 @@ Result<std::vector<PolicyWitness>> find_club_manager(
       }
       slots.push_back(*slot);
     }
-    reads.read_run(session.process, slots, words);
+    const auto words = read_slot_run(session, slots);
     objects.clear();
     object_slot.clear();
     for (std::size_t k = 0; k < slots.size(); ++k) {
@@ -227,7 +203,8 @@ Result<std::vector<PolicyWitness>> find_club_manager(
       objects.push_back(object);
       object_slot.push_back(k);
     }
-    reads.read(session.process, objects, classes);
+    // Unwitnessed too: only the chosen manager's class word is a witness.
+    const auto classes = process::read_u64_batch(session, objects);
     for (std::size_t j = 0; j < objects.size(); ++j) {
       if (!classes[j]) continue;
       if (!expected_class) return fail(expected_class.error());

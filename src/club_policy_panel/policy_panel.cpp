@@ -52,10 +52,8 @@ PolicyPanelAction prepare_policy_preview_request(PolicyPanel& panel, bool ready)
     stop_program(kRequestIdsExhausted);
   }
   ++panel.request_counter;
+  clear_club_state(panel);
   panel.pending_request = panel.request_counter;
-  panel.preview.reset();
-  panel.backup_confirmed = false;
-  panel.message.reset();
   return PolicyPrepare{panel.request_counter, *panel.bound_club};
 }
 

@@ -5,50 +5,14 @@
 #include <fmt/format.h>
 
 #include "core/text.hpp"
+#include "core/unicode.hpp"
+#include "process/readers.hpp"
 
 namespace velquor::history_page {
 
 namespace {
 
 using edit_history::EditTargetKind;
-
-// Unicode's White_Space property.
-bool is_white_space(char32_t cp) {
-  return (cp >= 0x09 && cp <= 0x0D) || cp == 0x20 || cp == 0x85 || cp == 0xA0 || cp == 0x1680 ||
-         (cp >= 0x2000 && cp <= 0x200A) || cp == 0x2028 || cp == 0x2029 || cp == 0x202F ||
-         cp == 0x205F || cp == 0x3000;
-}
-
-// The code point at `at` and its length; a broken sequence counts as one byte that is no space.
-std::pair<char32_t, std::size_t> decode_at(std::string_view text, std::size_t at) {
-  const auto lead = static_cast<unsigned char>(text[at]);
-  std::size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3
-                                     : (lead >> 3) == 0x1E  ? 4
-                                                            : 0;
-  if (length == 0 || at + length > text.size()) return {0xFFFD, 1};
-  char32_t cp = static_cast<char32_t>(length == 1 ? lead : lead & (0x7Fu >> length));
-  for (std::size_t k = 1; k < length; ++k) {
-    const auto next = static_cast<unsigned char>(text[at + k]);
-    if ((next & 0xC0) != 0x80) return {0xFFFD, 1};
-    cp = (cp << 6) | static_cast<char32_t>(next & 0x3Fu);
-  }
-  return {cp, length};
-}
-
-std::string_view trim_white_space(std::string_view text) {
-  std::size_t first = std::string_view::npos;
-  std::size_t end = 0;
-  for (std::size_t at = 0; at < text.size();) {
-    const auto [cp, length] = decode_at(text, at);
-    if (!is_white_space(cp)) {
-      if (first == std::string_view::npos) first = at;
-      end = at + length;
-    }
-    at += length;
-  }
-  if (first == std::string_view::npos) return {};
-  return text.substr(first, end - first);
-}
 
 bool contains_lowered(std::string_view text, std::string_view query) {
   return to_lower_utf8(text).find(query) != std::string::npos;
@@ -74,10 +38,6 @@ bool search_matches(const HistoryItem& item, std::string_view query) {
 
 bool in_current_session(const HistoryItem& item, SessionId session) {
   return item.session_id == session && !item.end_reason;
-}
-
-bool is_game_address(std::uint64_t address) {
-  return address >= 0x10001 && address <= 0x7FFFFFFFFFFE;
 }
 
 // Days since 1970-01-01 to a proleptic Gregorian date.
@@ -144,7 +104,8 @@ Result<ProfileRow> history_profile_row(const OpenProfile& action, bool connected
                                        const game_identity::GameBuild* attached) {
   const auto gone = [] { return std::unexpected(std::string(kProfileGone)); };
   if (!connected || lists == nullptr || attached == nullptr) return gone();
-  if (!same_build(action.build, *attached) || !action.uid || !is_game_address(action.entity.address)) {
+  if (!same_build(action.build, *attached) || !action.uid ||
+      !process::is_plausible_pointer(action.entity.address)) {
     return gone();
   }
   const auto find = [&](const auto& rows, ProfileRowKind kind) -> Result<ProfileRow> {
@@ -226,7 +187,7 @@ ButtonState open_profile_button(const HistoryItem& item, const HistoryPageContex
     return {false, std::string(kEndedSessionReason)};
   }
   if (!context.can_open_profiles) return {false, std::string(kOfflineReason)};
-  if (!item.uid || *item.uid == 0 || !is_game_address(item.entity.address)) {
+  if (!item.uid || *item.uid == 0 || !process::is_plausible_pointer(item.entity.address)) {
     return {false, std::string(kNoIdentityReason)};
   }
   return {true, std::nullopt};

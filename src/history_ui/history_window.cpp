@@ -159,7 +159,9 @@ void framed_item(const edit_history::HistoryItem& item, const hp::HistoryPageCon
 void history_filters(hp::HistoryPageState& state) {
   const std::string combo = fmt::format("##{}", hp::kStatusComboId);
   const std::string shown(hp::status_filter_entry(state.status_filter));
-  ImGui::SetNextItemWidth(ImGui::CalcTextSize("Precisa de atenção").x +
+  // As wide as the longest entry.
+  const std::string widest(hp::status_filter_entry(hp::HistoryStatusFilter::NeedsAttention));
+  ImGui::SetNextItemWidth(ImGui::CalcTextSize(widest.c_str()).x +
                           ImGui::GetFrameHeight() + 2.0f * ImGui::GetStyle().FramePadding.x);
   if (ImGui::BeginCombo(combo.c_str(), shown.c_str())) {
     for (const hp::HistoryStatusFilter filter : hp::kStatusFilters) {

@@ -1,10 +1,10 @@
 #include "person/live_access.hpp"
 
 #include <cstddef>
-#include <limits>
 #include <utility>
 
 #include "core/bytes.hpp"
+#include "person/game_structures.hpp"
 #include "process/memory.hpp"
 #include "process/readers.hpp"
 
@@ -14,18 +14,6 @@ namespace {
 
 // The last address at which all 8 bytes of a pointer still lie in user space.
 constexpr std::uint64_t kLastPointerSlot = 0x7FFFFFFFFFF6;
-
-bool plausible(std::uint64_t address) { return process::is_plausible_pointer(address); }
-
-std::optional<std::uint64_t> add(std::uint64_t a, std::uint64_t b) {
-  if (a > std::numeric_limits<std::uint64_t>::max() - b) return std::nullopt;
-  return a + b;
-}
-
-const fields::ReleaseSchema* schema_of(const game_identity::AttachedGame& game) {
-  if (game.build.recorded == nullptr) return nullptr;
-  return game.build.recorded->schema;
-}
 
 const fields::RelationDef* first_named(std::span<const fields::RelationDef> relations,
                                        std::string_view name) {
@@ -50,16 +38,16 @@ std::optional<std::uint64_t> resolve(const game_identity::AttachedGame& game,
     const auto parent =
         resolve(game, record_address, relation->parent, relations, mapping, links_left - 1);
     if (!parent) return std::nullopt;
-    slot = add(*parent, relation->pointer_offset);
+    slot = checked_add(*parent, relation->pointer_offset);
   } else {
     const std::uint64_t mapped =
         mapping ? mapping(relation->pointer_offset) : relation->pointer_offset;
-    slot = add(record_address, mapped);
+    slot = checked_add(record_address, mapped);
   }
   if (!slot || *slot > kLastPointerSlot) return std::nullopt;
 
   const auto value = process::read_u64(game, *slot);
-  if (!value || !plausible(*value)) return std::nullopt;
+  if (!value || !process::is_plausible_pointer(*value)) return std::nullopt;
   return *value;
 }
 
@@ -70,7 +58,7 @@ std::optional<std::uint64_t> resolve_field_address(const game_identity::Attached
                                                    std::string_view name,
                                                    std::span<const fields::RelationDef> relations,
                                                    const OffsetMapping& mapping) {
-  if (!plausible(record_address) || relations.empty()) return std::nullopt;
+  if (!process::is_plausible_pointer(record_address) || relations.empty()) return std::nullopt;
   return resolve(game, record_address, name, relations, mapping, relations.size());
 }
 
@@ -87,7 +75,7 @@ std::optional<std::string> read_text_by_key(const game_identity::AttachedGame& g
   }
   const auto sub = resolve_field_address(game, record_address, def->relation, relations, mapping);
   if (!sub) return std::nullopt;
-  const auto slot = add(*sub, def->offset);
+  const auto slot = checked_add(*sub, def->offset);
   if (!slot) return std::nullopt;
   const auto pointer = process::read_u64(game, *slot);
   if (!pointer) return std::nullopt;
@@ -106,7 +94,7 @@ std::optional<std::uint64_t> resolve_relation(const game_identity::AttachedGame&
 
   const std::uint64_t finance_class = game.build.addresses.full_finance_vtable_rva;
   if (name != "finance" || finance_class == 0) return address;
-  const auto expected = add(game.module_base, finance_class);
+  const auto expected = checked_add(game.module_base, finance_class);
   const auto vtable = process::read_u64(game, *address);
   if (!expected || !vtable || *vtable != *expected) return std::nullopt;
   return address;
@@ -125,7 +113,7 @@ std::optional<std::uint32_t> read_game_u32_by_key(const game_identity::AttachedG
     base = resolve_relation(game, club_address, def->relation);
   }
   if (!base) return std::nullopt;
-  const auto address = add(*base, def->offset);
+  const auto address = checked_add(*base, def->offset);
   if (!address) return std::nullopt;
   switch (live_read_width(*def)) {
     case 1: {

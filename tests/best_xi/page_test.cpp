@@ -217,6 +217,7 @@ TEST(ClubPicker, MatchesNamesByCaseAndUidsExactly) {
   };
   EXPECT_EQ(uids("123"), (std::vector<std::uint32_t>{5, 123}));
   EXPECT_EQ(uids("  SPORT \t"), (std::vector<std::uint32_t>{123}));
+  EXPECT_EQ(uids("\u00a0Sport\u3000"), (std::vector<std::uint32_t>{123}));  // Unicode spaces
   EXPECT_EQ(uids("unión"), (std::vector<std::uint32_t>{1234}));
   EXPECT_EQ(uids("águias"), (std::vector<std::uint32_t>{9}));
   EXPECT_EQ(uids("12"), (std::vector<std::uint32_t>{5}));

@@ -238,6 +238,25 @@ TEST(Growth, ModeNeedsBothAbilitiesAndOutweighsStrength) {
   EXPECT_EQ(grow.considered, 5u);
 }
 
+TEST(Growth, AbilitiesCountFromOneTo200) {
+  struct Case {
+    std::uint16_t ca, pa;
+    std::optional<std::uint16_t> growth;
+  };
+  for (const Case& c : {Case{1, 200, 199}, Case{200, 200, 0}, Case{0, 150, std::nullopt},
+                        Case{100, 0, std::nullopt}, Case{100, 201, std::nullopt},
+                        Case{201, 250, std::nullopt}}) {
+    const auto lists = lists_of({Player(1, kClub).ability("p_ca", c.ca).ability("p_pa", c.pa)});
+    const auto result = solve_best_xi(schema(), *lists, kClub, 0, false, 1);
+    ASSERT_EQ(result.options[0].size(), 1u);
+    const BestXiCandidate& got = result.options[0][0];
+    EXPECT_EQ(got.has_growth, c.growth.has_value()) << c.ca << "/" << c.pa;
+    if (c.growth) {
+      EXPECT_EQ(got.growth, *c.growth) << c.ca << "/" << c.pa;
+    }
+  }
+}
+
 TEST(Order, ScoreThenUidThenAddress) {
   const auto lists = lists_of({
       Player(30, kClub, 10).address(0x30000),

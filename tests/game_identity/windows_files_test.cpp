@@ -1,5 +1,5 @@
-// The Windows file layer (LockFileEx, MoveFileExW, DeleteFileW, the known folder LocalAppData,
-// read-only mappings) on real files, and the detection log on top of it.
+// The Windows file layer (LockFileEx, MoveFileExW, DeleteFileW) and the known folder LocalAppData
+// on real files, and the detection log on top of them.
 
 #ifdef _WIN32
 

@@ -268,6 +268,7 @@ TEST(HistoryTexts, UtcTimestamps) {
       {1709164800000 + 3723456, "2024-02-29 01:02:03 UTC"},
       {951782400000, "2000-02-29 00:00:00 UTC"},
       {-62135596800000, "0001-01-01 00:00:00 UTC"},
+      {-62162035200001, "0000-02-29 23:59:59 UTC"},  // before the first 400-year cycle
       {253402300799000, "9999-12-31 23:59:59 UTC"},
   };
   for (const auto& [time, text] : table) EXPECT_EQ(format_utc_timestamp(time), text) << time;

@@ -134,6 +134,18 @@ TEST(ProcMaps, AFileReplacedOnDiskIsMarkedAndKeepsItsName) {
   EXPECT_FALSE(modules[1].deleted);
   EXPECT_TRUE(modules[2].deleted);
   EXPECT_EQ(modules[2].path, "/games/fm/");
+
+  // A later mapping of the replaced file joins its own instance, not the new file's, even where
+  // both have the same inode.
+  const auto same_inode = file_modules(
+      "10000-11000 r--p 00000000 fd:01 10 /g/a.dll (deleted)\n"
+      "20000-21000 r--p 00000000 fd:01 10 /g/a.dll\n"
+      "30000-31000 r-xp 00001000 fd:01 10 /g/a.dll (deleted)\n");
+  ASSERT_EQ(same_inode.size(), 2u);
+  EXPECT_EQ(same_inode[0].span_end, 0x31000u);
+  EXPECT_EQ(same_inode[0].mappings, 2u);
+  EXPECT_EQ(same_inode[1].span_end, 0x21000u);
+  EXPECT_EQ(same_inode[1].mappings, 1u);
 }
 
 // The loaded image maps its headers alone from the file (Wine places the sections apart) or
@@ -149,6 +161,7 @@ TEST(ProcMaps, LoadedImageOrDataView) {
       {0x1000, 1, true},      // headers page, sections anonymous
       {0x2000, 1, false},     // more than the headers in one piece: a view of the file
       {0x3200000, 1, false},  // the whole file as data
+      {0x3200000, 2, true},   // one section mapped from the file is enough
       {0x3200000, 4, true},   // sections mapped from the file at their offsets
       {0x5400000, 1, false},  // as large as the image itself
   };
@@ -162,6 +175,10 @@ TEST(ProcMaps, LoadedImageOrDataView) {
   const FileModule big{"/g/x.dll", 0x10000, 0x13000, 0x13000, true, 1, false};
   EXPECT_TRUE(looks_like_loaded_image(big, PeImageSizes{0x100000, 0x2400}));
   EXPECT_FALSE(looks_like_loaded_image(big, PeImageSizes{0x100000, 0x400}));
+  // A one-page file viewed whole is as large as its image, headers and all.
+  const FileModule page{"/g/y.dll", 0x10000, 0x11000, 0x11000, true, 1, false};
+  EXPECT_FALSE(looks_like_loaded_image(page, PeImageSizes{0x1000, 0x400}));
+  EXPECT_TRUE(looks_like_loaded_image(page, PeImageSizes{0x2000, 0x400}));
 }
 
 }  // namespace

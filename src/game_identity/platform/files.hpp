@@ -1,7 +1,7 @@
 #pragma once
-// The file work of the detection log and the PE reader: folders, an exclusive lock file, appending,
-// and replacing renames. Each operating system implements this header in
-// platform/<system>/files_<system>.cpp; nothing here includes an operating-system header.
+// The file work of the detection log: folders, an exclusive lock file, appending and replacing
+// renames. Each operating system implements this header in platform/<system>/files_<system>.cpp;
+// nothing here includes an operating-system header.
 
 #include <cstddef>
 #include <cstdint>
@@ -84,6 +84,5 @@ FileResult<File> open_for_append(const std::filesystem::path& path);
 
 // Writes every byte, retrying after an interrupted write.
 FileResult<void> write_all(const File& file, std::string_view bytes);
-
 
 }  // namespace velquor::game_identity::files
