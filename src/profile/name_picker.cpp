@@ -7,6 +7,7 @@
 
 #include "core/unicode.hpp"
 #include "edit_history/change_description.hpp"
+#include "editors/field_bytes.hpp"
 
 namespace velquor::profile {
 namespace {
@@ -127,7 +128,7 @@ std::optional<edit_history::PendingEdit> name_slot_edit(const fields::ReleaseSch
   edit_history::PendingEdit edit;
   append_le(edit.old_bytes, old);
   append_le(edit.new_bytes, record);
-  edit.text = fmt::format("{}: {} → {}", label, current_text, record_text);
+  edit.text = editors::edit_text(label, current_text, record_text);
   edit.change = edit_history::describe_change_display(label, std::string(current_text),
                                                       std::string(record_text));
   edit.address = edit_base + at;
