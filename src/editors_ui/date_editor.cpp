@@ -19,6 +19,7 @@ namespace {
 
 using editors::DatePopupState;
 using editors::DateShow;
+using detail::drag_settings;
 
 void close_popup(ImGuiID popup) {
   ImGuiContext& g = *GImGui;
@@ -133,14 +134,6 @@ std::vector<PendingEdit> date_editor(UiStore& ui, std::string_view label, Image 
       slot = *result;
       changed = true;
     }
-  };
-  const auto drag_settings = [](double min, double max, double speed, float width) {
-    ui::DragSettings s;
-    s.min = min;
-    s.max = max;
-    s.speed = speed;
-    s.width = width;
-    return s;
   };
   const std::string label_text(label);
   const float slash = ImGui::CalcTextSize("/").x;

@@ -38,6 +38,15 @@ void text_cell(std::string_view text, float width, std::optional<Rgba> colour,
   ImGui::SameLine();
 }
 
+ui::DragSettings drag_settings(double min, double max, double speed, float width) {
+  ui::DragSettings s;
+  s.min = min;
+  s.max = max;
+  s.speed = speed;
+  s.width = width;
+  return s;
+}
+
 std::optional<double> drag(std::string_view id, double value,
                            const ui::DragSettings& settings, bool enabled,
                            std::optional<Rgba> text_colour) {

@@ -23,6 +23,9 @@ bool editing_enabled(const shell::UiStore& ui);
 void text_cell(std::string_view text, float width, std::optional<Rgba> colour,
                bool hover_always = false);
 
+// The settings of a plain drag value: its range, speed and width in points.
+ui::DragSettings drag_settings(double min, double max, double speed, float width);
+
 // The drag value drawn enabled or not; what a disabled widget reports is dropped.
 std::optional<double> drag(std::string_view id, double value,
                            const ui::DragSettings& settings, bool enabled,
