@@ -137,14 +137,13 @@ void situation_block(const fields::ReleaseSchema& schema, shell::UiStore& ui,
   const fields::PlayerDetailsLayout* layout = schema.player_details;
   if (layout == nullptr && !show_morale) return;
   ui::label("Situação", ui::LabelStyle::Strong);
-  if (show_morale && morale->location == fields::FieldLocation::Own &&
-      morale->offset < profile.record.size()) {
-    const std::uint8_t stored = profile.record[static_cast<std::size_t>(morale->offset)];
-    const std::uint32_t shown = editors::rating_shown(morale->kind, stored);
-    if (shown >= 1 && shown <= 20) {
+  if (show_morale && morale->location == fields::FieldLocation::Own) {
+    // The cell's rule: a stored 0 is not shown as 1 here, it is read-only like any value off 1..20.
+    const editors::FieldShow shown = editors::rating_show(*morale, profile.record, true);
+    if (shown.drawn && !shown.read_only) {
       append(edits, editors_ui::rating_editor(ui, *morale, profile.record, base));
-    } else {
-      editors_ui::value_row("Moral", fmt::format("raw={}", unsigned{stored}));
+    } else if (shown.drawn) {
+      editors_ui::value_row("Moral", fmt::format("raw={}", shown.stored));
     }
   }
   if (layout == nullptr) return;
