@@ -7,6 +7,7 @@
 
 #include <fmt/format.h>
 
+#include "core/unicode.hpp"
 #include "editors/colours.hpp"
 #include "editors_ui/field_editors.hpp"
 #include "editors_ui/value_rows.hpp"
@@ -29,10 +30,6 @@ using profile_pages::club_value;
 
 constexpr std::array<ClubTab, 5> kTabs{ClubTab::Overview, ClubTab::Facilities, ClubTab::Finances,
                                        ClubTab::Stadium, ClubTab::ContractPolicy};
-
-bool blank(std::string_view text) {
-  return text.find_first_not_of(" \t\r\n\f\v") == std::string_view::npos;
-}
 
 const FieldDef* mapped(const fields::ReleaseSchema& schema, std::string_view key) {
   const FieldDef* def = fields::find_field(schema, key);
@@ -357,7 +354,7 @@ ClubPageResult show_club_page(const fields::ReleaseSchema& schema, shell::UiStor
 
   ImGui::TextUnformatted("Estádio:");
   ImGui::SameLine();
-  if (profile.stadium_name && !blank(*profile.stadium_name)) {
+  if (profile.stadium_name && !is_blank_text(*profile.stadium_name)) {
     std::string storage;
     const std::string text(ui::displayable(*profile.stadium_name, storage));
     ImGui::PushStyleColor(ImGuiCol_Text, ImGui::GetStyle().Colors[ImGuiCol_ButtonHovered]);
