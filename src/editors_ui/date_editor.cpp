@@ -123,7 +123,7 @@ std::vector<PendingEdit> date_editor(UiStore& ui, std::string_view label, Image 
   }
   const std::string scope = editors::date_group_key(base, day_offset);
   ImGui::PushID(scope.c_str());
-  const bool enabled = detail::editing_enabled(ui);
+  const bool enabled = editing_enabled(ui);
   const ImGuiID popup = ImGui::GetID("##calendar");
 
   editors::DateInput input{static_cast<double>(shown.day), static_cast<double>(shown.month),

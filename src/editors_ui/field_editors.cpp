@@ -21,7 +21,6 @@ namespace {
 
 using detail::drag;
 using detail::drag_settings;
-using detail::editing_enabled;
 
 // Keeps two editors of one page apart, whatever their labels.
 class FieldScope {

@@ -12,13 +12,13 @@
 
 namespace velquor::editors_ui {
 
-namespace detail {
-
 bool editing_enabled(const shell::UiStore& ui) {
   const bool region_enabled = (GImGui->CurrentItemFlags & ImGuiItemFlags_Disabled) == 0;
   // Read by its fixed id and type, as the shell stores it each frame; nothing stored: not allowed.
   return region_enabled && ui.get<bool>(shell::kEditingAllowedEntry).value_or(false);
 }
+
+namespace detail {
 
 void text_cell(std::string_view text, float width, std::optional<Rgba> colour,
                bool hover_always) {

@@ -49,7 +49,7 @@ void listing(const fields::ReleaseSchema& schema, shell::UiStore& ui,
   const auto at = profile::listing_fields(schema, contract);
   if (!at) return;
   const auto today = profile::profile_game_date(profile);
-  const bool allowed = shell::editing_allowed(ui) && detail::region_enabled();
+  const bool allowed = editors_ui::editing_enabled(ui);
 
   bool listed = (contract[at->flags] & 0x01u) != 0;
   ImGui::BeginDisabled(!(allowed && today));

@@ -267,8 +267,7 @@ void injury_editor(shell::UiStore& ui, const player::InjuryEntry& injury,
   editors_ui::value_row("Volta ao treino completo",
                         fields::format_game_date(profile::date_after(start, injury.days)));
   auto edit = profile::cure_injury_edit(injury, profile_date);
-  const bool region = detail::region_enabled();
-  const bool enabled = edit && shell::editing_allowed(ui) && region;
+  const bool enabled = edit && editors_ui::editing_enabled(ui);
   ImGui::BeginDisabled(!enabled);
   if (ImGui::Button("Curar") && enabled) edits.push_back(std::move(*edit));
   ImGui::EndDisabled();
@@ -280,8 +279,7 @@ void unavailability_editor(shell::UiStore& ui, const player::AbsenceEntry& absen
   ui::label(profile::absence_text(absence, layout));
   if (!profile::is_suspension(absence, layout)) return;
   auto edit = profile::cancel_suspension_edit(absence, profile_date);
-  const bool region = detail::region_enabled();
-  const bool enabled = edit && shell::editing_allowed(ui) && region;
+  const bool enabled = edit && editors_ui::editing_enabled(ui);
   ImGui::BeginDisabled(!enabled);
   if (ImGui::Button("Cancelar suspensão") && enabled) edits.push_back(std::move(*edit));
   ImGui::EndDisabled();
