@@ -19,6 +19,7 @@ namespace {
 
 using editors::DatePopupState;
 using editors::DateShow;
+using detail::drag_settings;
 
 void close_popup(ImGuiID popup) {
   ImGuiContext& g = *GImGui;
@@ -122,7 +123,7 @@ std::vector<PendingEdit> date_editor(UiStore& ui, std::string_view label, Image 
   }
   const std::string scope = editors::date_group_key(base, day_offset);
   ImGui::PushID(scope.c_str());
-  const bool enabled = detail::editing_enabled(ui);
+  const bool enabled = editing_enabled(ui);
   const ImGuiID popup = ImGui::GetID("##calendar");
 
   editors::DateInput input{static_cast<double>(shown.day), static_cast<double>(shown.month),
@@ -133,14 +134,6 @@ std::vector<PendingEdit> date_editor(UiStore& ui, std::string_view label, Image 
       slot = *result;
       changed = true;
     }
-  };
-  const auto drag_settings = [](double min, double max, double speed, float width) {
-    ui::DragSettings s;
-    s.min = min;
-    s.max = max;
-    s.speed = speed;
-    s.width = width;
-    return s;
   };
   const std::string label_text(label);
   const float slash = ImGui::CalcTextSize("/").x;

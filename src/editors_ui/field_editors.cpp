@@ -20,7 +20,7 @@ namespace velquor::editors_ui {
 namespace {
 
 using detail::drag;
-using detail::editing_enabled;
+using detail::drag_settings;
 
 // Keeps two editors of one page apart, whatever their labels.
 class FieldScope {
@@ -33,15 +33,6 @@ class FieldScope {
   FieldScope(const FieldScope&) = delete;
   FieldScope& operator=(const FieldScope&) = delete;
 };
-
-ui::DragSettings drag_settings(double min, double max, double speed, float width) {
-  ui::DragSettings s;
-  s.min = min;
-  s.max = max;
-  s.speed = speed;
-  s.width = width;
-  return s;
-}
 
 std::optional<std::uint8_t> theme_of(const UiStore& ui) {
   return ui.get<std::uint8_t>(shell::kThemeEntry);

@@ -30,6 +30,10 @@ using editors::YearRange;
 using fields::FieldDef;
 using shell::UiStore;
 
+// Whether the widgets of this frame may change game data: the store allows it and no enclosing
+// region is disabled. Every editor here, and every control of the pages that edits, asks this.
+bool editing_enabled(const UiStore& ui);
+
 // The label cell every field and value row starts with: 130 × 22 points, the text cut with an
 // ellipsis (whole text as hover text). The next item follows on the same line.
 void label_cell(std::string_view label, bool grey = false);

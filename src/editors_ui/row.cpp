@@ -12,13 +12,13 @@
 
 namespace velquor::editors_ui {
 
-namespace detail {
-
 bool editing_enabled(const shell::UiStore& ui) {
   const bool region_enabled = (GImGui->CurrentItemFlags & ImGuiItemFlags_Disabled) == 0;
   // Read by its fixed id and type, as the shell stores it each frame; nothing stored: not allowed.
   return region_enabled && ui.get<bool>(shell::kEditingAllowedEntry).value_or(false);
 }
+
+namespace detail {
 
 void text_cell(std::string_view text, float width, std::optional<Rgba> colour,
                bool hover_always) {
@@ -36,6 +36,15 @@ void text_cell(std::string_view text, float width, std::optional<Rgba> colour,
     ImGui::SameLine(0.0f, 0.0f);
   }
   ImGui::SameLine();
+}
+
+ui::DragSettings drag_settings(double min, double max, double speed, float width) {
+  ui::DragSettings s;
+  s.min = min;
+  s.max = max;
+  s.speed = speed;
+  s.width = width;
+  return s;
 }
 
 std::optional<double> drag(std::string_view id, double value,

@@ -7,6 +7,7 @@
 
 #include "core/unicode.hpp"
 #include "edit_history/change_description.hpp"
+#include "editors/field_bytes.hpp"
 
 namespace velquor::profile {
 namespace {
@@ -103,6 +104,14 @@ Result<void> check_name_choice(std::uint64_t record, const person::ExistingNames
   return {};
 }
 
+std::optional<std::size_t> name_slot_offset(const fields::ReleaseSchema& schema, ByteView image,
+                                            std::string_view key) {
+  const fields::FieldDef* def = fields::find_field(schema, key);
+  if (def == nullptr || def->location == fields::FieldLocation::Absent) return std::nullopt;
+  if (def->offset > image.size() || image.size() - def->offset < 8) return std::nullopt;
+  return static_cast<std::size_t>(def->offset);
+}
+
 std::optional<edit_history::PendingEdit> name_slot_edit(const fields::ReleaseSchema& schema,
                                                         Bytes& image, std::uint64_t edit_base,
                                                         std::string_view key,
@@ -110,21 +119,19 @@ std::optional<edit_history::PendingEdit> name_slot_edit(const fields::ReleaseSch
                                                         std::string_view current_text,
                                                         std::uint64_t record,
                                                         std::string_view record_text) {
-  const fields::FieldDef* def = fields::find_field(schema, key);
-  if (def == nullptr || def->location == fields::FieldLocation::Absent) return std::nullopt;
-  if (def->offset > image.size() || image.size() - def->offset < 8) return std::nullopt;
-  if (edit_base > UINT64_MAX - def->offset) return std::nullopt;
-  const auto at = static_cast<std::size_t>(def->offset);
+  const auto slot = name_slot_offset(schema, image, key);
+  if (!slot || edit_base > UINT64_MAX - *slot) return std::nullopt;
+  const std::size_t at = *slot;
   const std::uint64_t old = load_le_unchecked<std::uint64_t>(image.data() + at);
   if (old == record) return std::nullopt;
   store_le(image.data() + at, record);
   edit_history::PendingEdit edit;
   append_le(edit.old_bytes, old);
   append_le(edit.new_bytes, record);
-  edit.text = fmt::format("{}: {} → {}", label, current_text, record_text);
+  edit.text = editors::edit_text(label, current_text, record_text);
   edit.change = edit_history::describe_change_display(label, std::string(current_text),
                                                       std::string(record_text));
-  edit.address = edit_base + def->offset;
+  edit.address = edit_base + at;
   return edit;
 }
 

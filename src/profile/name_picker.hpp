@@ -42,6 +42,11 @@ std::string name_slot_text(std::uint64_t value, std::span<const person::NameEntr
 Result<void> check_name_choice(std::uint64_t record, const person::ExistingNames& names,
                                const std::unordered_map<std::uint64_t, std::size_t>& index);
 
+// Where a slot's 8-byte pointer lies in the image: the offset of its field when the schema maps
+// it and all eight bytes lie inside.
+std::optional<std::size_t> name_slot_offset(const fields::ReleaseSchema& schema, ByteView image,
+                                            std::string_view key);
+
 // The 8-byte pointer write of a choice at the slot's offset, put into the image. None when the
 // slot is missing, outside the image, already holds the record, or the address would overflow.
 std::optional<edit_history::PendingEdit> name_slot_edit(const fields::ReleaseSchema& schema,

@@ -6,6 +6,7 @@
 
 #include "edit_history/change_description.hpp"
 #include "editors/numeric.hpp"
+#include "person/game_structures.hpp"
 #include "profile/profile_texts.hpp"
 
 namespace velquor::profile {
@@ -100,9 +101,10 @@ void correct_player_coach_targets(const fields::ReleaseSchema& schema,
   for (edit_history::PendingEdit& edit : edits) {
     if (edit.address < record_address) continue;
     const std::uint64_t d = edit.address - record_address;
-    if (d >= schema.player_record_size || d < schema.player_coach_insert_offset) continue;
-    if (edit.address > UINT64_MAX - insert) continue;
-    edit.address += insert;
+    if (d >= schema.player_record_size) continue;
+    const std::uint64_t moved = person::translate_player_offset(schema, d, insert);
+    if (moved - d > UINT64_MAX - edit.address) continue;
+    edit.address = record_address + moved;
   }
 }
 

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "editors/numeric.hpp"
 #include "fields/field_access.hpp"
 
 namespace velquor::profile {
@@ -89,8 +90,8 @@ std::vector<PotentialEstimate> estimate_potential(const player::PlayerProfile& p
   for (const GrowthRow& row : classes) {
     const fields::FieldDef* def = attribute_def(profile, row.key);
     if (def == nullptr) continue;
-    std::uint32_t a = profile.record[static_cast<std::size_t>(def->offset)];
-    if (def->kind == fields::ValueKind::ScaledByte) a = (a + 2) / 5;
+    const std::uint32_t a =
+        editors::rating_shown(def->kind, profile.record[static_cast<std::size_t>(def->offset)]);
     if (a == 0 || a > 20) continue;
     const float factor = GROWTH_FACTORS[row.growth_class < GROWTH_FACTORS.size() ? row.growth_class
                                                                                    : 3];
@@ -116,7 +117,7 @@ Bytes potential_image(const player::PlayerProfile& profile) {
     if (def == nullptr) continue;
     const auto at = static_cast<std::size_t>(def->offset);
     if (def->kind == fields::ValueKind::ScaledByte) {
-      copy[at] = static_cast<std::uint8_t>(5 * est.estimate - 2);
+      copy[at] = editors::scaled_stored(est.estimate);
     } else if (def->kind == fields::ValueKind::RawByte) {
       copy[at] = est.estimate;
     }

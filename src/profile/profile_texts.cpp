@@ -5,6 +5,7 @@
 #include <array>
 #include <string_view>
 
+#include "editors/date.hpp"
 #include "fields/field_access.hpp"
 
 namespace velquor::profile {
@@ -12,19 +13,6 @@ namespace {
 
 constexpr std::array<std::string_view, 12> kMonths = {
     "Jan", "Fev", "Mar", "Abr", "Mai", "Jun", "Jul", "Ago", "Set", "Out", "Nov", "Dez"};
-
-// Day of the month and month index (0..11) of a valid day of year.
-std::pair<unsigned, unsigned> month_day(std::uint32_t year, std::uint32_t day_of_year) {
-  static constexpr std::array<unsigned, 12> kLengths = {31, 28, 31, 30, 31, 30,
-                                                        31, 31, 30, 31, 30, 31};
-  unsigned left = day_of_year;
-  for (unsigned m = 0; m < 12; ++m) {
-    const unsigned length = kLengths[m] + (m == 1 && fields::is_leap_year(year) ? 1u : 0u);
-    if (left <= length) return {left, m};
-    left -= length;
-  }
-  return {left, 11};
-}
 
 }  // namespace
 
@@ -38,15 +26,11 @@ std::string languages_text(std::span<const person::LanguageEntry> languages) {
 }
 
 std::optional<std::string> field_date_text(ByteView image, std::uint64_t offset) {
-  if (offset > image.size() || image.size() - offset < 4) return std::nullopt;
-  const auto at = static_cast<std::size_t>(offset);
-  const std::uint16_t day_word = load_le_unchecked<std::uint16_t>(image.data() + at);
-  const std::uint16_t year = load_le_unchecked<std::uint16_t>(image.data() + at + 2);
-  const std::uint32_t day = day_word & 0x1FFu;
-  if (year < 1900 || year > 2050) return std::nullopt;
-  if (day == 0 || day > fields::days_in_year(year)) return std::nullopt;
-  const auto [mday, month] = month_day(year, day);
-  return fmt::format("{} {} {}", mday, kMonths[month], year);
+  if (offset > UINT64_MAX - 2) return std::nullopt;
+  const editors::DateShow date =
+      editors::date_show(image, offset, offset + 2, editors::YearRange{1900, 2050});
+  if (!date.drawn || date.read_only) return std::nullopt;
+  return fmt::format("{} {} {}", date.day, kMonths[date.month - 1], date.year);
 }
 
 fields::GameDate date_after(fields::GameDate start, std::uint32_t days) {

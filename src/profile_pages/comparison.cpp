@@ -268,7 +268,7 @@ std::vector<ComparisonRow> summary_rows(const PlayerComparison& comparison) {
       return get(*s).value_or(std::string(kMissing));
     };
     out.push_back(ComparisonRow{std::string(label), text(comparison.selected),
-                                text(comparison.compared), false, false});
+                                text(comparison.compared), false, false, 0, 0});
   }
   return out;
 }
@@ -294,8 +294,11 @@ std::vector<ComparisonRow> attribute_rows(const PlayerComparison& comparison,
     const auto text = [](const ComparisonAttribute* e) {
       return e != nullptr && e->valid ? fmt::format("{}", e->value) : std::string(kMissing);
     };
+    const auto value = [](const ComparisonAttribute* e) -> std::uint8_t {
+      return e != nullptr && e->valid ? e->value : 0;
+    };
     out.push_back(ComparisonRow{std::string(label), text(a), text(b), a != nullptr && a->valid,
-                                b != nullptr && b->valid});
+                                b != nullptr && b->valid, value(a), value(b)});
   }
   return out;
 }

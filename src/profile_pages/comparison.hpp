@@ -96,6 +96,8 @@ struct ComparisonRow {
   std::string compared;
   bool selected_valid = false;  // an attribute value to draw in its rating colour
   bool compared_valid = false;
+  std::uint8_t selected_value = 0;  // the attribute values the texts show, when valid
+  std::uint8_t compared_value = 0;
 };
 std::vector<ComparisonRow> summary_rows(const PlayerComparison& comparison);
 

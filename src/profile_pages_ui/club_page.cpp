@@ -7,6 +7,7 @@
 
 #include <fmt/format.h>
 
+#include "core/unicode.hpp"
 #include "editors/colours.hpp"
 #include "editors_ui/field_editors.hpp"
 #include "editors_ui/value_rows.hpp"
@@ -29,10 +30,6 @@ using profile_pages::club_value;
 
 constexpr std::array<ClubTab, 5> kTabs{ClubTab::Overview, ClubTab::Facilities, ClubTab::Finances,
                                        ClubTab::Stadium, ClubTab::ContractPolicy};
-
-bool blank(std::string_view text) {
-  return text.find_first_not_of(" \t\r\n\f\v") == std::string_view::npos;
-}
 
 const FieldDef* mapped(const fields::ReleaseSchema& schema, std::string_view key) {
   const FieldDef* def = fields::find_field(schema, key);
@@ -85,7 +82,7 @@ void facility_row(const fields::ReleaseSchema& schema, shell::UiStore& ui,
     s.max = 20;
     s.speed = 0.1;
     s.width = 44;
-    const bool enabled = detail::may_edit(ui);
+    const bool enabled = editors_ui::editing_enabled(ui);
     const auto changed = detail::drag("##facility", slot->value, s, enabled,
                                       editors::role_colour(slot->value));
     if (changed && enabled) {
@@ -145,7 +142,7 @@ void ticket_row(shell::UiStore& ui, std::string_view label, profile_pages::ClubP
           text, current, [](double v) { return money::format_money_value(v); },
           [](std::string_view t) { return money::parse_money_text(t); });
     };
-    const bool enabled = detail::may_edit(ui);
+    const bool enabled = editors_ui::editing_enabled(ui);
     if (const auto q = detail::drag("##ticket", current, s, enabled); q && enabled) {
       if (auto edit = profile_pages::ticket_price_edit(label, *part.image, offset, part.address, *q)) {
         edits.push_back(std::move(*edit));
@@ -222,7 +219,7 @@ void pitch_row(shell::UiStore& ui, const FieldDef& def, club::ClubProfile& profi
         text, current, [](double v) { return money::format_metres(v); },
         [](std::string_view t) { return money::parse_metres(t); });
   };
-  const bool enabled = detail::may_edit(ui);
+  const bool enabled = editors_ui::editing_enabled(ui);
   if (const auto v = detail::drag("##pitch", current, s, enabled); v && enabled) {
     if (auto edit = profile_pages::pitch_edit(def.label, image, def.offset,
                                               *profile.home_stadium_address, *v)) {
@@ -312,7 +309,7 @@ void club_u32_row(shell::UiStore& ui, std::string_view label, Bytes& image, std:
       return money ? money::parse_money_text(t) : money::parse_number_text(t);
     });
   };
-  const bool enabled = detail::may_edit(ui);
+  const bool enabled = editors_ui::editing_enabled(ui);
   if (const auto n = detail::drag("##u32", current, s, enabled); n && enabled) {
     if (auto edit = profile_pages::u32_value_edit(label, image, offset, base, money, *n)) {
       edits.push_back(std::move(*edit));
@@ -357,7 +354,7 @@ ClubPageResult show_club_page(const fields::ReleaseSchema& schema, shell::UiStor
 
   ImGui::TextUnformatted("Estádio:");
   ImGui::SameLine();
-  if (profile.stadium_name && !blank(*profile.stadium_name)) {
+  if (profile.stadium_name && !is_blank_text(*profile.stadium_name)) {
     std::string storage;
     const std::string text(ui::displayable(*profile.stadium_name, storage));
     ImGui::PushStyleColor(ImGuiCol_Text, ImGui::GetStyle().Colors[ImGuiCol_ButtonHovered]);

@@ -77,14 +77,14 @@ void rows(const std::vector<ComparisonRow>& list, const profile_pages::Compariso
       ImGui::GetWindowDrawList()->AddRectFilled(start, end, ui::to_imu32(look.faint), 2.0f);
     }
     table_cell(row.label, cols.label, std::nullopt, std::nullopt);
-    const auto value = [&](const std::string& text, bool valid) {
+    const auto value = [&](const std::string& text, bool valid, std::uint8_t rating) {
       std::optional<Rgba> colour = look.strong_text;
-      if (attributes && valid) colour = shown_rating(static_cast<std::uint32_t>(std::stoul(text)), look.dark);
+      if (attributes && valid) colour = shown_rating(rating, look.dark);
       table_cell(text, cols.player, colour,
                  text == kMissing ? std::optional(kUnavailable) : std::nullopt);
     };
-    value(row.selected, row.selected_valid);
-    value(row.compared, row.compared_valid);
+    value(row.selected, row.selected_valid, row.selected_value);
+    value(row.compared, row.compared_valid, row.compared_value);
     ImGui::NewLine();
     ImGui::PopID();
   }

@@ -1,8 +1,6 @@
 #include "profile_pages_ui/parts.hpp"
 
 #include <imgui.h>
-#include <imgui_internal.h>
-
 #include <string>
 
 #include "ui/look.hpp"
@@ -11,10 +9,6 @@
 #include "ui/zoom.hpp"
 
 namespace velquor::profile_pages_ui::detail {
-
-bool may_edit(const shell::UiStore& ui) {
-  return shell::editing_allowed(ui) && (GImGui->CurrentItemFlags & ImGuiItemFlags_Disabled) == 0;
-}
 
 std::optional<double> drag(std::string_view id, double value, const ui::DragSettings& settings,
                            bool enabled, std::optional<Rgba> text_colour) {

@@ -10,9 +10,6 @@
 
 namespace velquor::profile_pages_ui::detail {
 
-// Whether the widgets of this frame may change game data.
-bool may_edit(const shell::UiStore& ui);
-
 // A drag value, disabled unless `enabled`; a disabled one reports nothing.
 std::optional<double> drag(std::string_view id, double value, const ui::DragSettings& settings,
                            bool enabled, std::optional<Rgba> text_colour = std::nullopt);

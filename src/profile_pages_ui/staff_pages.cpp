@@ -183,7 +183,7 @@ void staff_contract_section(const fields::ReleaseSchema& schema, shell::UiStore&
   if (expiry != nullptr && expiry->location != FieldLocation::Absent &&
       expiry->offset <= image.size() && image.size() - expiry->offset >= 4) {
     for (auto& e : editors_ui::date_editor(ui, "Vencimento", image, expiry->offset,
-                                           expiry->offset + 2, base, editors::YearRange{2000, 2060})) {
+                                           expiry->offset + 2, base, editors::kContractYears)) {
       edits.push_back(std::move(e));
     }
   }

@@ -159,10 +159,9 @@ std::vector<edit_history::PendingEdit> show_name_slots(const fields::ReleaseSche
     ui::label(*refusal, ui::LabelStyle::Error);
   }
   for (const person::NameSlot& slot : kept) {
-    const fields::FieldDef* def = fields::find_field(schema, slot.key);
-    if (def == nullptr || def->offset > image.size() || image.size() - def->offset < 8) continue;
-    const std::uint64_t value =
-        load_le_unchecked<std::uint64_t>(image.data() + static_cast<std::size_t>(def->offset));
+    const auto at = profile::name_slot_offset(schema, image, slot.key);
+    if (!at) continue;
+    const std::uint64_t value = load_le_unchecked<std::uint64_t>(image.data() + *at);
     const std::string current = profile::name_slot_text(value, entries_of(names), names.index);
     const NameSlotId id{edit_base, slot.key};
     const bool opened_now = !picker_is_open(names, id);

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include <imgui_internal.h>
-
 #include "ui/zoom.hpp"
 
 namespace velquor::profile_ui::detail {
@@ -37,8 +35,6 @@ Frame::~Frame() {
   ImGui::SetCursorScreenPos(start_);
   ImGui::Dummy(ImVec2(end.x - start_.x, end.y - start_.y));
 }
-
-bool region_enabled() { return (GImGui->CurrentItemFlags & ImGuiItemFlags_Disabled) == 0; }
 
 void space(float points) { ImGui::Dummy(ImVec2(0.0f, ui::scaled(points))); }
 

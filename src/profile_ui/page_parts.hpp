@@ -24,9 +24,6 @@ class Frame {
   float width_;
 };
 
-// Whether no enclosing region of the frame is disabled.
-bool region_enabled();
-
 // Vertical space of `points`, zoomed.
 void space(float points);
 

@@ -49,7 +49,7 @@ void listing(const fields::ReleaseSchema& schema, shell::UiStore& ui,
   const auto at = profile::listing_fields(schema, contract);
   if (!at) return;
   const auto today = profile::profile_game_date(profile);
-  const bool allowed = shell::editing_allowed(ui) && detail::region_enabled();
+  const bool allowed = editors_ui::editing_enabled(ui);
 
   bool listed = (contract[at->flags] & 0x01u) != 0;
   ImGui::BeginDisabled(!(allowed && today));
@@ -145,7 +145,7 @@ void clauses(shell::UiStore& ui, const player::PlayerProfile& profile,
 }  // namespace
 
 void contract_tab(const fields::ReleaseSchema& schema, shell::UiStore& ui,
-                  player::PlayerProfile& profile, Edits& edits) {
+                  player::PlayerProfile& profile, std::uint64_t record_address, Edits& edits) {
   ui::label("Contrato atual", ui::LabelStyle::Strong);
   // The release of the build the profile was read under: its schema is that release's.
   if (profile.schema() == &fields::fm27_schema()) {
@@ -162,12 +162,12 @@ void contract_tab(const fields::ReleaseSchema& schema, shell::UiStore& ui,
   if (const auto* asking = mapped(schema, "p_asking_price");
       asking != nullptr && asking->location == fields::FieldLocation::Own &&
       inside(asking->offset, 4, profile.record.size()) &&
-      profile.address <= UINT64_MAX - asking->offset) {
+      record_address <= UINT64_MAX - asking->offset) {
     const auto at = static_cast<std::size_t>(asking->offset);
     const auto stored =
         static_cast<std::int32_t>(load_le_unchecked<std::uint32_t>(profile.record.data() + at));
     if (auto edit = editors_ui::i32_money_editor(ui, "Preço Exigido", stored,
-                                                 profile.address + asking->offset, true)) {
+                                                 record_address + asking->offset, true)) {
       std::copy(edit->new_bytes.begin(), edit->new_bytes.end(),
                 profile.record.begin() + static_cast<std::ptrdiff_t>(at));
       edits.push_back(std::move(*edit));

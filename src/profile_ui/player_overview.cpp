@@ -137,14 +137,13 @@ void situation_block(const fields::ReleaseSchema& schema, shell::UiStore& ui,
   const fields::PlayerDetailsLayout* layout = schema.player_details;
   if (layout == nullptr && !show_morale) return;
   ui::label("Situação", ui::LabelStyle::Strong);
-  if (show_morale && morale->location == fields::FieldLocation::Own &&
-      morale->offset < profile.record.size()) {
-    const std::uint8_t stored = profile.record[static_cast<std::size_t>(morale->offset)];
-    const std::uint32_t shown = editors::rating_shown(morale->kind, stored);
-    if (shown >= 1 && shown <= 20) {
+  if (show_morale && morale->location == fields::FieldLocation::Own) {
+    // The cell's rule: a stored 0 is not shown as 1 here, it is read-only like any value off 1..20.
+    const editors::FieldShow shown = editors::rating_show(*morale, profile.record, true);
+    if (shown.drawn && !shown.read_only) {
       append(edits, editors_ui::rating_editor(ui, *morale, profile.record, base));
-    } else {
-      editors_ui::value_row("Moral", fmt::format("raw={}", unsigned{stored}));
+    } else if (shown.drawn) {
+      editors_ui::value_row("Moral", fmt::format("raw={}", shown.stored));
     }
   }
   if (layout == nullptr) return;
@@ -268,8 +267,7 @@ void injury_editor(shell::UiStore& ui, const player::InjuryEntry& injury,
   editors_ui::value_row("Volta ao treino completo",
                         fields::format_game_date(profile::date_after(start, injury.days)));
   auto edit = profile::cure_injury_edit(injury, profile_date);
-  const bool region = detail::region_enabled();
-  const bool enabled = edit && shell::editing_allowed(ui) && region;
+  const bool enabled = edit && editors_ui::editing_enabled(ui);
   ImGui::BeginDisabled(!enabled);
   if (ImGui::Button("Curar") && enabled) edits.push_back(std::move(*edit));
   ImGui::EndDisabled();
@@ -281,8 +279,7 @@ void unavailability_editor(shell::UiStore& ui, const player::AbsenceEntry& absen
   ui::label(profile::absence_text(absence, layout));
   if (!profile::is_suspension(absence, layout)) return;
   auto edit = profile::cancel_suspension_edit(absence, profile_date);
-  const bool region = detail::region_enabled();
-  const bool enabled = edit && shell::editing_allowed(ui) && region;
+  const bool enabled = edit && editors_ui::editing_enabled(ui);
   ImGui::BeginDisabled(!enabled);
   if (ImGui::Button("Cancelar suspensão") && enabled) edits.push_back(std::move(*edit));
   ImGui::EndDisabled();

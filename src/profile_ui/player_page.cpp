@@ -72,7 +72,7 @@ Edits show_player_profile(const fields::ReleaseSchema& schema,
     }
     case PlayerTab::Contract:
       ImGui::BeginChild("player_contract_scroll", ImVec2(0.0f, 0.0f), false);
-      contract_tab(schema, ui, profile, edits);
+      contract_tab(schema, ui, profile, record_address, edits);
       ImGui::EndChild();
       break;
   }

@@ -65,7 +65,9 @@ void positions_section(const fields::ReleaseSchema& schema, shell::UiStore& ui,
 void traits_section(const fields::ReleaseSchema& schema, shell::UiStore& ui,
                     player::PlayerProfile& profile, std::uint64_t record_address, Edits& edits);
 
+// The contract sub-record's fields are edited at the contract's address, the asking price at
+// `record_address` as every other own field of the page.
 void contract_tab(const fields::ReleaseSchema& schema, shell::UiStore& ui,
-                  player::PlayerProfile& profile, Edits& edits);
+                  player::PlayerProfile& profile, std::uint64_t record_address, Edits& edits);
 
 }  // namespace velquor::profile_ui

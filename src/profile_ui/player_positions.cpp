@@ -93,7 +93,7 @@ void traits_section(const fields::ReleaseSchema& schema, shell::UiStore& ui,
   }
   const std::uint64_t old_mask = *load_le<std::uint64_t>(profile.record, *offset);
   std::uint64_t new_mask = old_mask;
-  const bool allowed = shell::editing_allowed(ui);
+  const bool allowed = editors_ui::editing_enabled(ui);
   const std::size_t columns = profile::trait_columns_for_width(ImGui::GetContentRegionAvail().x);
   const std::size_t rows = profile::kTraitColumns / columns;
   for (std::size_t i = 0; i < rows; ++i) {

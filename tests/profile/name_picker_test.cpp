@@ -112,6 +112,33 @@ TEST(NameSlotEdit, EightBytePointerAtTheSlot) {
       << "the name it already holds";
 }
 
+TEST(NameSlotOffset, AllEightBytesInsideAMappedSlot) {
+  const fields::ReleaseSchema& fm27 = fields::fm27_schema();
+  constexpr std::size_t kCommon = 0x2E8;
+  const struct {
+    std::string_view key;
+    std::size_t image_size;
+    std::optional<std::size_t> expected;
+  } cases[] = {
+      {"p_name_common_sub", kCommon + 8, kCommon},
+      {"p_name_common_sub", kCommon + 7, std::nullopt},  // the pointer's last byte cut off
+      {"p_name_common_sub", kCommon, std::nullopt},
+      {"p_no_such_field", 0x1000, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    const Bytes image(c.image_size, 0);
+    EXPECT_EQ(name_slot_offset(fm27, image, c.key), c.expected) << c.key << " " << c.image_size;
+    Bytes copy = image;
+    const bool written =
+        name_slot_edit(fm27, copy, 0x10000000, c.key, "Nome popular", "—", 0x7100, "Rui")
+            .has_value();
+    EXPECT_EQ(written, c.expected.has_value()) << c.key << " " << c.image_size;
+    if (!written) {
+      EXPECT_EQ(copy, image) << "nothing written";
+    }
+  }
+}
+
 TEST(MappedNameSlots, OnlyReleasesWithNameRecords) {
   EXPECT_EQ(mapped_name_slots(fields::fm27_schema(), person::PLAYER_NAME_SLOTS).size(), 3u);
   EXPECT_TRUE(mapped_name_slots(fields::fm24_schema(), person::PLAYER_NAME_SLOTS).empty());

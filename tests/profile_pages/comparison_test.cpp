@@ -213,6 +213,8 @@ TEST(ComparisonRows, SelectedKeysFirstThenTheComparedOnes) {
   EXPECT_EQ(rows[0].label, "B");
   EXPECT_EQ(rows[0].selected, "12");
   EXPECT_EQ(rows[0].compared, "15");
+  EXPECT_EQ(rows[0].selected_value, 12);  // the values the colours are chosen by
+  EXPECT_EQ(rows[0].compared_value, 15);
   EXPECT_EQ(rows[1].label, "A");
   EXPECT_EQ(rows[1].selected, "—");
   EXPECT_FALSE(rows[1].selected_valid);
@@ -221,6 +223,7 @@ TEST(ComparisonRows, SelectedKeysFirstThenTheComparedOnes) {
   EXPECT_EQ(rows[2].selected, "—");
   EXPECT_EQ(rows[2].compared, "7");
   EXPECT_TRUE(rows[2].compared_valid);
+  EXPECT_EQ(rows[2].compared_value, 7);
   EXPECT_EQ(attribute_rows(c, FieldSection::Physical).size(), 0u);
 }
 
