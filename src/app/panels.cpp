@@ -477,7 +477,7 @@ TabStripAnswer tab_strip(const std::string& header, App& app, FrameRequests& req
       std::max(22_scaled - ImGui::GetStyle().ItemSpacing.y, ImGui::GetTextLineHeight());
   for (std::size_t i = 0; i < app.profile_tabs.size(); ++i) {
     const shell::ProfileTab& tab = app.profile_tabs[i];
-    if (static_cast<std::uint8_t>(tab.kind) + 1 != static_cast<std::uint8_t>(app.page)) continue;
+    if (shell::page_of_kind(tab.kind) != app.page) continue;
     ImGui::SameLine();
     ImGui::PushID(static_cast<int>(i));
     const std::string text = shown(tab_label(tab));
