@@ -49,16 +49,6 @@ void coloured(std::string_view text, Rgba colour) {
   ImGui::PopStyleColor();
 }
 
-void hover_text(std::string_view text, ImGuiHoveredFlags flags = 0) {
-  if (!ImGui::IsItemHovered(flags)) return;
-  const std::string s = shown(text);
-  ImGui::BeginTooltip();
-  ImGui::PushTextWrapPos(480_scaled);
-  ImGui::TextUnformatted(s.data(), s.data() + s.size());
-  ImGui::PopTextWrapPos();
-  ImGui::EndTooltip();
-}
-
 bool button(std::string_view text, ImVec2 size = ImVec2(0, 0)) {
   const bool clicked = ImGui::Button(shown(text).c_str(), size);
   note_item(text);
@@ -119,8 +109,8 @@ void file_menu(App& app, FrameRequests& requests, PanelContext& context) {
   if (menu_item("Carregar Save")) requests.load_lists = true;
   ImGui::EndDisabled();
   if (!connected) {
-    hover_text("Disponível depois que um save for carregado e o editor estiver conectado",
-               ImGuiHoveredFlags_AllowWhenDisabled);
+    ui::hover_text("Disponível depois que um save for carregado e o editor estiver conectado",
+                   true);
   }
   ImGui::Separator();
   if (menu_item("Sair")) context.close_window = true;
@@ -282,7 +272,7 @@ void nav_bar(bool can_back, bool can_forward, bool can_reload, FrameRequests& re
     note_item(e.glyph);
     ImGui::EndDisabled();
     ImGui::PopFont();
-    hover_text(e.enabled ? e.on : e.off, ImGuiHoveredFlags_AllowWhenDisabled);
+    ui::hover_text(e.enabled ? e.on : e.off, true);
     ImGui::PushFont(ui::font(ui::FontRole::Glyph));
     if (clicked && e.enabled) *e.slot = true;
   }
@@ -377,7 +367,7 @@ void left_panel(App& app, FrameRequests& requests, shell::UiStore& store) {
   if (selectable("Seu Clube", my_club_selected(app), ImVec2(0, page_button_height()))) {
     click_my_club(app, store);
   }
-  hover_text("Abrir o clube do seu técnico");
+  ui::hover_text("Abrir o clube do seu técnico");
   // The best-eleven page has no control of its own elsewhere.
   page_button(app, Page::BestXi, "Melhor Onze", requests);
   space(20);
@@ -389,7 +379,7 @@ void left_panel(App& app, FrameRequests& requests, shell::UiStore& store) {
 void status_bar(const App& app, MonoTime now) {
   const ColouredText connection = status_connection_text(app);
   coloured(connection.text, connection.colour);
-  if (const auto hover = recognition_hover(app)) hover_text(*hover);
+  if (const auto hover = recognition_hover(app)) ui::hover_text(*hover);
   row_separator();
   if (const auto counts = save_counts_text(app)) {
     ImGui::TextUnformatted(counts->c_str());
@@ -401,7 +391,7 @@ void status_bar(const App& app, MonoTime now) {
     } else {
       ui::truncated_text(note->text);
     }
-    if (note->hover) hover_text(*note->hover);
+    if (note->hover) ui::hover_text(*note->hover);
   } else {
     ImGui::NewLine();
   }
@@ -456,7 +446,7 @@ void edit_mode_banner(App& app, shell::UiStore& store, FrameRequests& requests) 
   ImGui::BeginDisabled(reason.has_value());
   const bool undo = button(undo_button_text(app));
   ImGui::EndDisabled();
-  hover_text(undo_hover_text(app), ImGuiHoveredFlags_AllowWhenDisabled);
+  ui::hover_text(undo_hover_text(app), true);
   if (undo && !reason) requests.undo = true;
   ImGui::SameLine();
   if (button("Histórico de alterações")) app.history_window.open = true;
