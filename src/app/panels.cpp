@@ -93,6 +93,12 @@ constexpr ImGuiWindowFlags kPanelFlags =
     ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoCollapse |
     ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBringToFrontOnFocus;
 
+void append_edits(FrameRequests& requests, std::vector<edit_history::PendingEdit> edits) {
+  requests.pending_edits.insert(requests.pending_edits.end(),
+                                std::make_move_iterator(edits.begin()),
+                                std::make_move_iterator(edits.end()));
+}
+
 float bottom_panel_height() {
   return std::max(ui::scaled(kPanelMinHeight), ImGui::GetFrameHeight() + 8_scaled);
 }
@@ -425,12 +431,7 @@ void manager_card(App& app, shell::UiStore& store, FrameRequests& requests) {
   }
   if (!app.manager_profile) return;
   requests.edit_target = shell::staff_edit_batch(*app.manager_profile, true);
-  std::vector<edit_history::PendingEdit> edits = manager_profile_page(app, store);
-  if (app.connection == ConnectionState::Connected) {
-    requests.pending_edits.insert(requests.pending_edits.end(),
-                                  std::make_move_iterator(edits.begin()),
-                                  std::make_move_iterator(edits.end()));
-  }
+  append_edits(requests, manager_profile_page(app, store));
 }
 
 void edit_mode_banner(App& app, shell::UiStore& store, FrameRequests& requests) {
@@ -488,12 +489,6 @@ TabStripAnswer tab_strip(const std::string& header, App& app, FrameRequests& req
 }
 
 namespace {
-
-void append_edits(FrameRequests& requests, std::vector<edit_history::PendingEdit> edits) {
-  requests.pending_edits.insert(requests.pending_edits.end(),
-                                std::make_move_iterator(edits.begin()),
-                                std::make_move_iterator(edits.end()));
-}
 
 std::size_t result_count(Page page, const shell::FrameResults& results) {
   switch (page) {
