@@ -27,12 +27,15 @@ namespace {
 
 ItemLog* g_item_log = nullptr;
 
-// Notes where the control just drawn is, when a test asked.
-void note_item(std::string_view text) {
+// Notes where a control or a drawn area is, when a test asked.
+void note_rect(std::string_view text, ImVec2 a, ImVec2 b) {
   if (g_item_log == nullptr) return;
-  const ImVec2 a = ImGui::GetItemRectMin();
-  const ImVec2 b = ImGui::GetItemRectMax();
   (*g_item_log)[std::string(text)] = ItemRect{a.x, a.y, b.x, b.y};
+}
+
+// Notes where the control just drawn is.
+void note_item(std::string_view text) {
+  note_rect(text, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
 }
 
 // The text as the fonts can show it (symbols they lack in their plain form).
@@ -74,6 +77,26 @@ bool selectable(std::string_view text, bool selected, ImVec2 size) {
   ImGui::PopStyleVar();
   note_item(text);
   return clicked;
+}
+
+// A check box whose label wraps at the wrap position; a click on the label toggles it too. The
+// toolkit's own label keeps to one line, which at the side panel's default width runs across the
+// connection panel's frame.
+bool wrapped_checkbox(std::string_view text, bool* value) {
+  const std::string label = shown(text);
+  ImGui::PushID(label.c_str());
+  ImGui::BeginGroup();
+  bool changed = ImGui::Checkbox("##box", value);
+  ImGui::SameLine(0.0f, ImGui::GetStyle().ItemInnerSpacing.x);
+  ImGui::TextUnformatted(label.c_str());
+  if (ImGui::IsItemClicked()) {
+    *value = !*value;
+    changed = true;
+  }
+  ImGui::EndGroup();
+  ImGui::PopID();
+  note_item(text);
+  return changed;
 }
 
 void space(float points) { ImGui::Dummy(ImVec2(0.0f, ui::scaled(points))); }
@@ -304,8 +327,7 @@ void connection_panel(App& app, FrameRequests& requests) {
       ImGui::PopID();
     }
   }
-  ImGui::Checkbox("Conectar automaticamente", &app.auto_connect);
-  note_item("Conectar automaticamente");
+  wrapped_checkbox("Conectar automaticamente", &app.auto_connect);
   if (shows_reload_save(state, app.lists_status) && button("↻ Recarregar Save")) {
     requests.load_lists = true;
   }
@@ -337,6 +359,7 @@ void framed_connection_panel(App& app, FrameRequests& requests) {
   draw->AddRectFilled(start, end, ImGui::GetColorU32(ImGuiCol_FrameBg), rounding);
   draw->AddRect(start, end, ImGui::GetColorU32(ImGuiCol_Border), rounding);
   draw->ChannelsMerge();
+  note_rect("##connection_frame", start, end);
   ImGui::SetCursorScreenPos(ImVec2(start.x, bottom));
   ImGui::Dummy(ImVec2(width, 0.0f));
 }
