@@ -5,6 +5,7 @@
 #include <chrono>
 
 #include "edit_history/edit_history.hpp"
+#include "person/game_structures.hpp"
 
 namespace velquor::app {
 
@@ -13,14 +14,10 @@ using shell::ConnectionState;
 
 namespace {
 
-bool plausible_address(std::uint64_t address) {
-  return address >= 0x10001 && address <= 0x7FFFFFFFFFFE;
-}
-
 std::optional<std::uint64_t> my_club_address(const App& app) {
   if (!app.manager_profile || !app.manager_profile->club_address) return std::nullopt;
   const std::uint64_t address = *app.manager_profile->club_address;
-  if (!plausible_address(address)) return std::nullopt;
+  if (!person::is_plausible_address(address)) return std::nullopt;
   return address;
 }
 
@@ -31,10 +28,6 @@ bool recorded_or_unknown(const App& app) {
 const shell::ProfileTab* selected(const App& app) {
   if (!app.selected_tab || *app.selected_tab >= app.profile_tabs.size()) return nullptr;
   return &app.profile_tabs[*app.selected_tab];
-}
-
-shell::Page page_of(fields::EntityKind kind) {
-  return static_cast<shell::Page>(static_cast<std::uint8_t>(kind) + 1);
 }
 
 }  // namespace
@@ -256,7 +249,7 @@ std::string_view profile_unavailable_text(fields::EntityKind kind) {
 
 ProfileView profile_view(const App& app) {
   const shell::ProfileTab* tab = selected(app);
-  if (tab == nullptr || page_of(tab->kind) != app.page) return ProfileView::None;
+  if (tab == nullptr || shell::page_of_kind(tab->kind) != app.page) return ProfileView::None;
   const std::uint64_t address = tab->entity.address;
   switch (tab->kind) {
     case fields::EntityKind::Player:

@@ -27,12 +27,15 @@ namespace {
 
 ItemLog* g_item_log = nullptr;
 
-// Notes where the control just drawn is, when a test asked.
-void note_item(std::string_view text) {
+// Notes where a control or a drawn area is, when a test asked.
+void note_rect(std::string_view text, ImVec2 a, ImVec2 b) {
   if (g_item_log == nullptr) return;
-  const ImVec2 a = ImGui::GetItemRectMin();
-  const ImVec2 b = ImGui::GetItemRectMax();
   (*g_item_log)[std::string(text)] = ItemRect{a.x, a.y, b.x, b.y};
+}
+
+// Notes where the control just drawn is.
+void note_item(std::string_view text) {
+  note_rect(text, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
 }
 
 // The text as the fonts can show it (symbols they lack in their plain form).
@@ -47,16 +50,6 @@ void coloured(std::string_view text, Rgba colour) {
   ImGui::PushStyleColor(ImGuiCol_Text, ui::to_imvec4(colour));
   ImGui::TextUnformatted(s.data(), s.data() + s.size());
   ImGui::PopStyleColor();
-}
-
-void hover_text(std::string_view text, ImGuiHoveredFlags flags = 0) {
-  if (!ImGui::IsItemHovered(flags)) return;
-  const std::string s = shown(text);
-  ImGui::BeginTooltip();
-  ImGui::PushTextWrapPos(480_scaled);
-  ImGui::TextUnformatted(s.data(), s.data() + s.size());
-  ImGui::PopTextWrapPos();
-  ImGui::EndTooltip();
 }
 
 bool button(std::string_view text, ImVec2 size = ImVec2(0, 0)) {
@@ -86,6 +79,26 @@ bool selectable(std::string_view text, bool selected, ImVec2 size) {
   return clicked;
 }
 
+// A check box whose label wraps at the wrap position; a click on the label toggles it too. The
+// toolkit's own label keeps to one line, which at the side panel's default width runs across the
+// connection panel's frame.
+bool wrapped_checkbox(std::string_view text, bool* value) {
+  const std::string label = shown(text);
+  ImGui::PushID(label.c_str());
+  ImGui::BeginGroup();
+  bool changed = ImGui::Checkbox("##box", value);
+  ImGui::SameLine(0.0f, ImGui::GetStyle().ItemInnerSpacing.x);
+  ImGui::TextUnformatted(label.c_str());
+  if (ImGui::IsItemClicked()) {
+    *value = !*value;
+    changed = true;
+  }
+  ImGui::EndGroup();
+  ImGui::PopID();
+  note_item(text);
+  return changed;
+}
+
 void space(float points) { ImGui::Dummy(ImVec2(0.0f, ui::scaled(points))); }
 
 // A thin vertical line between the items of a row.
@@ -103,6 +116,12 @@ constexpr ImGuiWindowFlags kPanelFlags =
     ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoCollapse |
     ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBringToFrontOnFocus;
 
+void append_edits(FrameRequests& requests, std::vector<edit_history::PendingEdit> edits) {
+  requests.pending_edits.insert(requests.pending_edits.end(),
+                                std::make_move_iterator(edits.begin()),
+                                std::make_move_iterator(edits.end()));
+}
+
 float bottom_panel_height() {
   return std::max(ui::scaled(kPanelMinHeight), ImGui::GetFrameHeight() + 8_scaled);
 }
@@ -119,8 +138,8 @@ void file_menu(App& app, FrameRequests& requests, PanelContext& context) {
   if (menu_item("Carregar Save")) requests.load_lists = true;
   ImGui::EndDisabled();
   if (!connected) {
-    hover_text("Disponível depois que um save for carregado e o editor estiver conectado",
-               ImGuiHoveredFlags_AllowWhenDisabled);
+    ui::hover_text("Disponível depois que um save for carregado e o editor estiver conectado",
+                   true);
   }
   ImGui::Separator();
   if (menu_item("Sair")) context.close_window = true;
@@ -282,7 +301,7 @@ void nav_bar(bool can_back, bool can_forward, bool can_reload, FrameRequests& re
     note_item(e.glyph);
     ImGui::EndDisabled();
     ImGui::PopFont();
-    hover_text(e.enabled ? e.on : e.off, ImGuiHoveredFlags_AllowWhenDisabled);
+    ui::hover_text(e.enabled ? e.on : e.off, true);
     ImGui::PushFont(ui::font(ui::FontRole::Glyph));
     if (clicked && e.enabled) *e.slot = true;
   }
@@ -308,8 +327,7 @@ void connection_panel(App& app, FrameRequests& requests) {
       ImGui::PopID();
     }
   }
-  ImGui::Checkbox("Conectar automaticamente", &app.auto_connect);
-  note_item("Conectar automaticamente");
+  wrapped_checkbox("Conectar automaticamente", &app.auto_connect);
   if (shows_reload_save(state, app.lists_status) && button("↻ Recarregar Save")) {
     requests.load_lists = true;
   }
@@ -341,6 +359,7 @@ void framed_connection_panel(App& app, FrameRequests& requests) {
   draw->AddRectFilled(start, end, ImGui::GetColorU32(ImGuiCol_FrameBg), rounding);
   draw->AddRect(start, end, ImGui::GetColorU32(ImGuiCol_Border), rounding);
   draw->ChannelsMerge();
+  note_rect("##connection_frame", start, end);
   ImGui::SetCursorScreenPos(ImVec2(start.x, bottom));
   ImGui::Dummy(ImVec2(width, 0.0f));
 }
@@ -377,7 +396,7 @@ void left_panel(App& app, FrameRequests& requests, shell::UiStore& store) {
   if (selectable("Seu Clube", my_club_selected(app), ImVec2(0, page_button_height()))) {
     click_my_club(app, store);
   }
-  hover_text("Abrir o clube do seu técnico");
+  ui::hover_text("Abrir o clube do seu técnico");
   // The best-eleven page has no control of its own elsewhere.
   page_button(app, Page::BestXi, "Melhor Onze", requests);
   space(20);
@@ -389,7 +408,7 @@ void left_panel(App& app, FrameRequests& requests, shell::UiStore& store) {
 void status_bar(const App& app, MonoTime now) {
   const ColouredText connection = status_connection_text(app);
   coloured(connection.text, connection.colour);
-  if (const auto hover = recognition_hover(app)) hover_text(*hover);
+  if (const auto hover = recognition_hover(app)) ui::hover_text(*hover);
   row_separator();
   if (const auto counts = save_counts_text(app)) {
     ImGui::TextUnformatted(counts->c_str());
@@ -401,7 +420,7 @@ void status_bar(const App& app, MonoTime now) {
     } else {
       ui::truncated_text(note->text);
     }
-    if (note->hover) hover_text(*note->hover);
+    if (note->hover) ui::hover_text(*note->hover);
   } else {
     ImGui::NewLine();
   }
@@ -435,12 +454,7 @@ void manager_card(App& app, shell::UiStore& store, FrameRequests& requests) {
   }
   if (!app.manager_profile) return;
   requests.edit_target = shell::staff_edit_batch(*app.manager_profile, true);
-  std::vector<edit_history::PendingEdit> edits = manager_profile_page(app, store);
-  if (app.connection == ConnectionState::Connected) {
-    requests.pending_edits.insert(requests.pending_edits.end(),
-                                  std::make_move_iterator(edits.begin()),
-                                  std::make_move_iterator(edits.end()));
-  }
+  append_edits(requests, manager_profile_page(app, store));
 }
 
 void edit_mode_banner(App& app, shell::UiStore& store, FrameRequests& requests) {
@@ -456,7 +470,7 @@ void edit_mode_banner(App& app, shell::UiStore& store, FrameRequests& requests) 
   ImGui::BeginDisabled(reason.has_value());
   const bool undo = button(undo_button_text(app));
   ImGui::EndDisabled();
-  hover_text(undo_hover_text(app), ImGuiHoveredFlags_AllowWhenDisabled);
+  ui::hover_text(undo_hover_text(app), true);
   if (undo && !reason) requests.undo = true;
   ImGui::SameLine();
   if (button("Histórico de alterações")) app.history_window.open = true;
@@ -477,7 +491,7 @@ TabStripAnswer tab_strip(const std::string& header, App& app, FrameRequests& req
       std::max(22_scaled - ImGui::GetStyle().ItemSpacing.y, ImGui::GetTextLineHeight());
   for (std::size_t i = 0; i < app.profile_tabs.size(); ++i) {
     const shell::ProfileTab& tab = app.profile_tabs[i];
-    if (static_cast<std::uint8_t>(tab.kind) + 1 != static_cast<std::uint8_t>(app.page)) continue;
+    if (shell::page_of_kind(tab.kind) != app.page) continue;
     ImGui::SameLine();
     ImGui::PushID(static_cast<int>(i));
     const std::string text = shown(tab_label(tab));
@@ -498,12 +512,6 @@ TabStripAnswer tab_strip(const std::string& header, App& app, FrameRequests& req
 }
 
 namespace {
-
-void append_edits(FrameRequests& requests, std::vector<edit_history::PendingEdit> edits) {
-  requests.pending_edits.insert(requests.pending_edits.end(),
-                                std::make_move_iterator(edits.begin()),
-                                std::make_move_iterator(edits.end()));
-}
 
 std::size_t result_count(Page page, const shell::FrameResults& results) {
   switch (page) {

@@ -175,13 +175,18 @@ void truncated_text(std::string_view text, float width, bool hover_always) {
     return ImGui::CalcTextSize(s.data(), s.data() + s.size()).x;
   });
   ImGui::TextUnformatted(fitted.text.data(), fitted.text.data() + fitted.text.size());
-  if ((fitted.cut || hover_always) && ImGui::IsItemHovered()) {
-    ImGui::BeginTooltip();
-    ImGui::PushTextWrapPos(scaled(480.0f));
-    ImGui::TextUnformatted(shown.data(), shown.data() + shown.size());
-    ImGui::PopTextWrapPos();
-    ImGui::EndTooltip();
-  }
+  if (fitted.cut || hover_always) hover_text(shown);
+}
+
+void hover_text(std::string_view text, bool when_disabled) {
+  if (!ImGui::IsItemHovered(when_disabled ? ImGuiHoveredFlags_AllowWhenDisabled : 0)) return;
+  std::string storage;
+  const std::string_view shown = displayable(text, storage);
+  ImGui::BeginTooltip();
+  ImGui::PushTextWrapPos(scaled(480.0f));
+  ImGui::TextUnformatted(shown.data(), shown.data() + shown.size());
+  ImGui::PopTextWrapPos();
+  ImGui::EndTooltip();
 }
 
 void label(std::string_view text, LabelStyle style) {

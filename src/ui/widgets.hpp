@@ -27,6 +27,10 @@ void spinner(float size = 16.0f);
 // `hover_always`.
 void truncated_text(std::string_view text, float width = 0.0f, bool hover_always = false);
 
+// The text as hover text of the item just drawn, wrapped at 480 points; `when_disabled`: also
+// while the item is disabled.
+void hover_text(std::string_view text, bool when_disabled = false);
+
 enum class LabelStyle { Plain, Strong, Weak, Heading, Warning, Error };
 void label(std::string_view text, LabelStyle style = LabelStyle::Plain);
 

@@ -28,7 +28,6 @@
 #include <thread>
 #include <vector>
 
-#include "bridge/synthetic_steam_game.hpp"
 #include "editor_with_game_common.hpp"
 #include "fixture/synthetic_game.hpp"
 
@@ -108,26 +107,13 @@ int main(int argc, char** argv) {
     std::fputs(app_testing::kUsage.data(), stderr);
     return 2;
   }
-  const game_identity::RecordedBuild* build = game_identity::recorded_build_named("FM27_STEAM");
-  if (build == nullptr) {
-    std::fputs("no recorded FM27_STEAM build\n", stderr);
+  Result<app_testing::WindowGame> started = app_testing::start_window_game(*options);
+  if (!started) {
+    std::fprintf(stderr, "%s\n", started.error().c_str());
     return 2;
   }
-  std::optional<fixture::SyntheticGame> game;
-  std::vector<WatchedRecord> watched;
-  std::vector<app_testing::NameRecord> names;
-  if (!options->no_game) {
-    app_testing::WindowSave window_save(*build, options->humans);
-    auto started = bridge::testing::start_fm27_steam_game(window_save.worker_save().save());
-    if (!started) {
-      std::fprintf(stderr, "the synthetic game did not start: %s\n", started.error().c_str());
-      return 2;
-    }
-    game.emplace(std::move(*started));
-    std::fprintf(stderr, "game pid=%u\n", game->pid());
-    watched = window_save.watched(*options);
-    names = window_save.name_records();
-  }
+  std::optional<fixture::SyntheticGame>& game = started->game;
+  if (game) std::fprintf(stderr, "game pid=%u\n", game->pid());
 
   const pid_t editor = ::fork();
   if (editor < 0) return 2;
@@ -159,7 +145,9 @@ int main(int argc, char** argv) {
       idle_time_start = since();
     }
     if (!options->dump_request.empty() && std::filesystem::exists(options->dump_request)) {
-      if (!answer_dump_request(options->dump_request, watched, names, game)) break;
+      if (!answer_dump_request(options->dump_request, started->watched, started->names, game)) {
+        break;
+      }
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }

@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 
 #include "best_xi/formations.hpp"
+#include "bridge/synthetic_steam_game.hpp"
 #include "fields/schema.hpp"
 #include "fixture/save_builder.hpp"
 
@@ -149,6 +150,22 @@ std::vector<WatchedRecord> WindowSave::watched(const RunOptions& options) const 
     out.push_back({fmt::format("finance{}", *options.watch_club),
                    good.finances[*options.watch_club], good.club_offsets.finance_size});
   }
+  return out;
+}
+
+Result<WindowGame> start_window_game(const RunOptions& options) {
+  WindowGame out;
+  if (options.no_game) return out;
+  const game_identity::RecordedBuild* build = game_identity::recorded_build_named("FM27_STEAM");
+  if (build == nullptr) return std::unexpected(std::string("no recorded FM27_STEAM build"));
+  WindowSave window_save(*build, options.humans);
+  auto started = bridge::testing::start_fm27_steam_game(window_save.worker_save().save());
+  if (!started) {
+    return std::unexpected(fmt::format("the synthetic game did not start: {}", started.error()));
+  }
+  out.game.emplace(std::move(*started));
+  out.watched = window_save.watched(options);
+  out.names = window_save.name_records();
   return out;
 }
 

@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "bridge/worker_save.hpp"
+#include "core/result.hpp"
+#include "fixture/synthetic_game.hpp"
 #include "game_identity/builds.hpp"
 
 namespace velquor::app_testing {
@@ -70,6 +72,15 @@ class WindowSave {
 
 // The squad: players 0 to 10, in the order of the first formation's places.
 inline constexpr std::uint64_t kSquadSize = 11;
+
+// The synthetic game started as a Steam copy of FM27 with the window save, and what the options
+// ask to watch in it; no game with --no-game. The error text when it could not start.
+struct WindowGame {
+  std::optional<fixture::SyntheticGame> game;
+  std::vector<WatchedRecord> watched;
+  std::vector<NameRecord> names;
+};
+Result<WindowGame> start_window_game(const RunOptions& options);
 
 struct RunOutcome {
   std::uint32_t game_pid = 0;

@@ -20,7 +20,6 @@
 #include <thread>
 #include <vector>
 
-#include "bridge/synthetic_steam_game.hpp"
 #include "core/text.hpp"
 #include "editor_with_game_common.hpp"
 #include "fixture/synthetic_game.hpp"
@@ -73,22 +72,13 @@ int main(int argc, char** argv) {
     std::fputs("memory dumps are not offered by the Windows form\n", stderr);
     return 2;
   }
-  const game_identity::RecordedBuild* build = game_identity::recorded_build_named("FM27_STEAM");
-  if (build == nullptr) {
-    std::fputs("no recorded FM27_STEAM build\n", stderr);
+  Result<app_testing::WindowGame> started = app_testing::start_window_game(*options);
+  if (!started) {
+    std::fprintf(stderr, "%s\n", started.error().c_str());
     return 2;
   }
-  std::optional<fixture::SyntheticGame> game;
-  if (!options->no_game) {
-    app_testing::WindowSave window_save(*build, options->humans);
-    auto started = bridge::testing::start_fm27_steam_game(window_save.worker_save().save());
-    if (!started) {
-      std::fprintf(stderr, "the synthetic game did not start: %s\n", started.error().c_str());
-      return 2;
-    }
-    game.emplace(std::move(*started));
-    std::fprintf(stderr, "game pid=%u\n", game->pid());
-  }
+  const std::optional<fixture::SyntheticGame>& game = started->game;
+  if (game) std::fprintf(stderr, "game pid=%u\n", game->pid());
 
   std::wstring command_line;
   for (const std::string& a : options->editor) {

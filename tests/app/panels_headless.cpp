@@ -138,6 +138,13 @@ TEST(PanelsHeadless, EveryPanelInEveryStateLookAndZoom) {
           const ItemRect side = d.items.at("Jogadores");
           EXPECT_GE(side.x1 - side.x0, 176 * zoom - 20 * zoom);
           EXPECT_NEAR(side.y1 - side.y0, 30 * zoom, 0.5f);
+          // The connection panel's controls stay inside its frame, 6 points in from its edge.
+          const ItemRect frame = d.items.at("##connection_frame");
+          for (const char* label : {"Carregar Jogo", "Reconectar", "FM27 (PID 11)",
+                                    "Conectar automaticamente", "↻ Recarregar Save"}) {
+            if (!d.has(label)) continue;
+            EXPECT_LE(d.items.at(label).x1, frame.x1 - 6 * zoom + 0.5f) << label;
+          }
           const ItemRect back = d.items.at("⬅");
           EXPECT_GE(back.x1 - back.x0, 28 * zoom - 0.5f);
           EXPECT_GE(back.y1 - back.y0, 22 * zoom - 0.5f);

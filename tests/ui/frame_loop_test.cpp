@@ -116,6 +116,14 @@ TEST(FrameLoop, AWakeUpDrawsAtOnceAndOneRaisedDuringAFrameIsNotLost) {
   EXPECT_EQ(r.frames, (std::vector<double>{0.0, 0.3, 0.3, 1.3}));
 }
 
+// A wake-up that comes as the idle repaint falls due is served by that frame: an event later that
+// changes nothing draws no second frame for it.
+TEST(FrameLoop, AWakeUpWithADueFrameIsServedByThatFrame) {
+  ScriptedPlatform platform({{1.0, EventKind::Wake}, {1.4, EventKind::Other}}, 2.5);
+  const Trace r = run(platform);
+  EXPECT_EQ(r.frames, (std::vector<double>{0.0, 1.0, 2.0}));
+}
+
 TEST(FrameLoop, AnInputDrawsAtOnceThenAFewFramesAtThePaceThenSleeps) {
   ScriptedPlatform platform({{0.5, EventKind::Input}}, 2.0);
   const Trace r = run(platform);

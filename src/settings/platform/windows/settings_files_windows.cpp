@@ -16,30 +16,13 @@
 
 #include <fmt/format.h>
 
+#include "core/platform/windows/system_message.hpp"
 #include "core/text.hpp"
 #include "settings/platform/settings_files.hpp"
 
 namespace velquor::settings::platform {
 
 namespace {
-
-// The system's message, a blank and the code as "(0x%08X)".
-std::string error_text(DWORD code) {
-  wchar_t* message = nullptr;
-  const DWORD length = FormatMessageW(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-      nullptr, code, 0, reinterpret_cast<wchar_t*>(&message), 0, nullptr);
-  std::string text;
-  if (length != 0 && message != nullptr) {
-    std::u16string units(reinterpret_cast<const char16_t*>(message), length);
-    text = utf16_to_utf8(std::span<const char16_t>(units.data(), units.size()));
-    while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) {
-      text.pop_back();
-    }
-  }
-  if (message != nullptr) LocalFree(message);
-  return fmt::format("{} (0x{:08X})", text, static_cast<unsigned>(code));
-}
 
 std::string path_text(const std::filesystem::path& path) {
   const std::wstring& wide = path.native();
@@ -57,7 +40,8 @@ Result<void> replace_file_contents(const std::filesystem::path& path, std::strin
                             FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
     const DWORD code = GetLastError();
-    return fail(fmt::format("cannot write {}: {}", path_text(temporary), error_text(code)));
+    return fail(fmt::format("cannot write {}: {}", path_text(temporary),
+                            velquor::platform::windows_error_text(code)));
   }
   DWORD code = ERROR_SUCCESS;
   while (!bytes.empty() && code == ERROR_SUCCESS) {
@@ -80,7 +64,8 @@ Result<void> replace_file_contents(const std::filesystem::path& path, std::strin
   }
   if (code != ERROR_SUCCESS) {
     DeleteFileW(temporary.c_str());
-    return fail(fmt::format("cannot write {}: {}", path_text(path), error_text(code)));
+    return fail(fmt::format("cannot write {}: {}", path_text(path),
+                            velquor::platform::windows_error_text(code)));
   }
   return {};
 }

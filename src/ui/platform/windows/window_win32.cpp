@@ -13,10 +13,10 @@
 
 #include <chrono>
 #include <cmath>
-#include <span>
 #include <string>
 #include <utility>
 
+#include "core/platform/windows/system_message.hpp"
 #include "core/text.hpp"
 #include "ui/platform/windows/windows_folder_picker.hpp"
 #include "ui/window.hpp"
@@ -37,24 +37,7 @@ std::wstring wide(std::string_view text) {
   return std::wstring(units.begin(), units.end());
 }
 
-std::string system_error(DWORD code) {
-  wchar_t* message = nullptr;
-  const DWORD length = FormatMessageW(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-      nullptr, code, 0, reinterpret_cast<wchar_t*>(&message), 0, nullptr);
-  std::string text;
-  if (length != 0 && message != nullptr) {
-    text = utf16_to_utf8(
-        std::span<const char16_t>(reinterpret_cast<const char16_t*>(message), length));
-  }
-  if (message != nullptr) LocalFree(message);
-  while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) {
-    text.pop_back();
-  }
-  return fmt::format("{} (0x{:08X})", text, static_cast<unsigned>(code));
-}
-
-std::string last_error() { return system_error(GetLastError()); }
+std::string last_error() { return velquor::platform::windows_error_text(GetLastError()); }
 
 // What the window procedure tells the loop.
 struct LoopState {

@@ -12,6 +12,7 @@
 #include <string>
 #include <system_error>
 
+#include "core/platform/windows/system_message.hpp"
 #include "core/text.hpp"
 
 namespace velquor::ui {
@@ -30,16 +31,8 @@ std::string wide_text(const wchar_t* text, std::size_t length) {
 }
 
 FolderChoice failure(HRESULT code) {
-  wchar_t* message = nullptr;
-  const DWORD length = FormatMessageW(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-      nullptr, static_cast<DWORD>(code), 0, reinterpret_cast<wchar_t*>(&message), 0, nullptr);
-  std::string text = length != 0 && message != nullptr ? wide_text(message, length) : "";
-  if (message != nullptr) LocalFree(message);
-  while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) {
-    text.pop_back();
-  }
   const auto shown = static_cast<unsigned>(code);
+  const std::string text = velquor::platform::windows_system_message(shown);
   return FolderChoice{std::nullopt,
                       text.empty()
                           ? fmt::format("O seletor de pastas falhou (0x{:08X}).", shown)
