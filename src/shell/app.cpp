@@ -8,21 +8,19 @@
 #include "fields/field_access.hpp"
 #include "fields/schema.hpp"
 #include "money/money.hpp"
+#include "process/readers.hpp"
 
 namespace velquor::shell {
 
 namespace {
-
-// A user-space record address, as the game's pointers are.
-bool plausible_address(std::uint64_t address) {
-  return address >= 0x10001 && address <= 0x7FFFFFFFFFFE;
-}
 
 std::vector<std::size_t> all_rows(std::size_t count) {
   std::vector<std::size_t> out(count);
   for (std::size_t i = 0; i < count; ++i) out[i] = i;
   return out;
 }
+
+}  // namespace
 
 bridge::Command load_command(const ProfileTab& tab) {
   switch (tab.kind) {
@@ -36,8 +34,6 @@ bridge::Command load_command(const ProfileTab& tab) {
   }
   return bridge::Command::LoadPlayer{tab.entity};
 }
-
-}  // namespace
 
 SearchRunner every_row_search() {
   SearchRunner runner;
@@ -124,7 +120,7 @@ void reset_session(App& app, std::string_view reason) {
 
 void open_my_club(App& app, UiStore& store) {
   if (app.manager_profile && app.manager_profile->club_address &&
-      plausible_address(*app.manager_profile->club_address) && app.search_lists) {
+      process::is_plausible_pointer(*app.manager_profile->club_address) && app.search_lists) {
     const std::uint64_t club = *app.manager_profile->club_address;
     for (const search_lists::ClubRow& row : app.search_lists->clubs) {
       if (row.address != club) continue;

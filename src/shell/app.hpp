@@ -166,6 +166,9 @@ App create_app(AppPorts ports);
 // Sends without waiting; dropped when the worker is gone.
 void send_command(App& app, bridge::Command command);
 
+// The command that reads the tab's record: LoadPlayer, LoadStaff or LoadClub.
+bridge::Command load_command(const ProfileTab& tab);
+
 App& set_branch(App& app, std::optional<std::string> label);
 
 // With `enable`, tells the current worker to stop and replaces it by one that accepts policy

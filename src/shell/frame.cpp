@@ -5,6 +5,7 @@
 #include <chrono>
 #include <utility>
 
+#include "process/readers.hpp"
 #include "shell/replies.hpp"
 #include "shell/writes.hpp"
 
@@ -18,23 +19,6 @@ using std::chrono::seconds;
 
 std::int64_t whole_seconds_since(const App& app, MonoTime then) {
   return duration_cast<seconds>(app.now() - then).count();
-}
-
-Command load_command(const ProfileTab& tab) {
-  switch (tab.kind) {
-    case fields::EntityKind::Staff:
-      return Command::LoadStaff{tab.entity};
-    case fields::EntityKind::Club:
-      return Command::LoadClub{tab.entity};
-    case fields::EntityKind::Player:
-    case fields::EntityKind::Stadium:
-      break;
-  }
-  return Command::LoadPlayer{tab.entity};
-}
-
-bool plausible_address(std::uint64_t address) {
-  return address >= 0x10001 && address <= 0x7FFFFFFFFFFE;
 }
 
 // The open tab of `kind` at the row's record, selected; appended when there is none.
@@ -94,7 +78,7 @@ bool same_build_in_every_part(const game_identity::GameBuild& a, const game_iden
 bool open_history_item(App& app, const edit_history::EditBatch& item) {
   if (!app.search_lists || app.connection != ConnectionState::Connected || !app.game_build ||
       !same_build_in_every_part(*app.game_build, item.build) ||
-      !plausible_address(item.entity.address) || !item.uid || *item.uid == 0) {
+      !process::is_plausible_pointer(item.entity.address) || !item.uid || *item.uid == 0) {
     return false;
   }
   const search_lists::SearchLists& lists = *app.search_lists;
