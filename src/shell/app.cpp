@@ -206,17 +206,17 @@ bool show_tab(App& app, std::size_t index) {
   return false;
 }
 
-void open_tab(App& app, ProfileTab tab) {
-  app.page = page_of_kind(tab.kind);
-  std::size_t index = app.profile_tabs.size();
-  for (std::size_t i = 0; i < app.profile_tabs.size(); ++i) {
-    if (same_tab(app.profile_tabs[i], tab)) {
-      index = i;
-      break;
-    }
-  }
+std::size_t select_tab(App& app, ProfileTab tab) {
+  std::size_t index = 0;
+  while (index < app.profile_tabs.size() && !same_tab(app.profile_tabs[index], tab)) ++index;
   if (index == app.profile_tabs.size()) app.profile_tabs.push_back(std::move(tab));
   app.selected_tab = index;
+  return index;
+}
+
+void open_tab(App& app, ProfileTab tab) {
+  app.page = page_of_kind(tab.kind);
+  const std::size_t index = select_tab(app, std::move(tab));
   show_tab(app, index);
   if (app.connection == ConnectionState::Connected) {
     send_command(app, load_command(app.profile_tabs[index]));

@@ -188,6 +188,10 @@ void open_my_club(App& app, UiStore& store);
 // slot now holds a profile.
 bool show_tab(App& app, std::size_t index);
 
+// Selects the open tab of the same kind and record, appending `tab` when there is none; the
+// selected index.
+std::size_t select_tab(App& app, ProfileTab tab);
+
 // Shows the tab, opening it when no tab of the same kind and record is open, and asks the worker
 // for the record while connected.
 void open_tab(App& app, ProfileTab tab);
