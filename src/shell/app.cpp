@@ -55,8 +55,7 @@ App create_app(AppPorts ports) {
   app.settings_store = std::move(ports.settings);
   app.start_worker = std::move(ports.start_worker);
   app.settings = app.settings_store.load ? app.settings_store.load() : settings::AppSettings{};
-  money::set_display_currency(app.settings.currency,
-                              settings::rate_of(app.settings.rates, app.settings.currency));
+  show_current_currency(app);
   if (ports.visuals != nullptr) {
     ports.visuals->apply_theme(app.settings.theme);
     ports.visuals->set_zoom(static_cast<float>(settings::scale_factor(app.settings.scale)));
@@ -67,6 +66,11 @@ App create_app(AppPorts ports) {
   app.last_poll = now;
   app.last_attach_try = now - std::chrono::seconds(10);
   return app;
+}
+
+void show_current_currency(const App& app) {
+  money::set_display_currency(app.settings.currency,
+                              settings::rate_of(app.settings.rates, app.settings.currency));
 }
 
 void send_command(App& app, bridge::Command command) {

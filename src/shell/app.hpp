@@ -163,6 +163,9 @@ struct App {
 // the image loaders installed and the first worker started. Never fails.
 App create_app(AppPorts ports);
 
+// Money is shown in the settings' currency at its rate from now on.
+void show_current_currency(const App& app);
+
 // Sends without waiting; dropped when the worker is gone.
 void send_command(App& app, bridge::Command command);
 
