@@ -8,21 +8,19 @@
 #include "fields/field_access.hpp"
 #include "fields/schema.hpp"
 #include "money/money.hpp"
+#include "process/readers.hpp"
 
 namespace velquor::shell {
 
 namespace {
-
-// A user-space record address, as the game's pointers are.
-bool plausible_address(std::uint64_t address) {
-  return address >= 0x10001 && address <= 0x7FFFFFFFFFFE;
-}
 
 std::vector<std::size_t> all_rows(std::size_t count) {
   std::vector<std::size_t> out(count);
   for (std::size_t i = 0; i < count; ++i) out[i] = i;
   return out;
 }
+
+}  // namespace
 
 bridge::Command load_command(const ProfileTab& tab) {
   switch (tab.kind) {
@@ -36,8 +34,6 @@ bridge::Command load_command(const ProfileTab& tab) {
   }
   return bridge::Command::LoadPlayer{tab.entity};
 }
-
-}  // namespace
 
 SearchRunner every_row_search() {
   SearchRunner runner;
@@ -59,8 +55,7 @@ App create_app(AppPorts ports) {
   app.settings_store = std::move(ports.settings);
   app.start_worker = std::move(ports.start_worker);
   app.settings = app.settings_store.load ? app.settings_store.load() : settings::AppSettings{};
-  money::set_display_currency(app.settings.currency,
-                              settings::rate_of(app.settings.rates, app.settings.currency));
+  show_current_currency(app);
   if (ports.visuals != nullptr) {
     ports.visuals->apply_theme(app.settings.theme);
     ports.visuals->set_zoom(static_cast<float>(settings::scale_factor(app.settings.scale)));
@@ -71,6 +66,11 @@ App create_app(AppPorts ports) {
   app.last_poll = now;
   app.last_attach_try = now - std::chrono::seconds(10);
   return app;
+}
+
+void show_current_currency(const App& app) {
+  money::set_display_currency(app.settings.currency,
+                              settings::rate_of(app.settings.rates, app.settings.currency));
 }
 
 void send_command(App& app, bridge::Command command) {
@@ -124,7 +124,7 @@ void reset_session(App& app, std::string_view reason) {
 
 void open_my_club(App& app, UiStore& store) {
   if (app.manager_profile && app.manager_profile->club_address &&
-      plausible_address(*app.manager_profile->club_address) && app.search_lists) {
+      process::is_plausible_pointer(*app.manager_profile->club_address) && app.search_lists) {
     const std::uint64_t club = *app.manager_profile->club_address;
     for (const search_lists::ClubRow& row : app.search_lists->clubs) {
       if (row.address != club) continue;
@@ -210,17 +210,17 @@ bool show_tab(App& app, std::size_t index) {
   return false;
 }
 
-void open_tab(App& app, ProfileTab tab) {
-  app.page = page_of_kind(tab.kind);
-  std::size_t index = app.profile_tabs.size();
-  for (std::size_t i = 0; i < app.profile_tabs.size(); ++i) {
-    if (same_tab(app.profile_tabs[i], tab)) {
-      index = i;
-      break;
-    }
-  }
+std::size_t select_tab(App& app, ProfileTab tab) {
+  std::size_t index = 0;
+  while (index < app.profile_tabs.size() && !same_tab(app.profile_tabs[index], tab)) ++index;
   if (index == app.profile_tabs.size()) app.profile_tabs.push_back(std::move(tab));
   app.selected_tab = index;
+  return index;
+}
+
+void open_tab(App& app, ProfileTab tab) {
+  app.page = page_of_kind(tab.kind);
+  const std::size_t index = select_tab(app, std::move(tab));
   show_tab(app, index);
   if (app.connection == ConnectionState::Connected) {
     send_command(app, load_command(app.profile_tabs[index]));

@@ -163,8 +163,14 @@ struct App {
 // the image loaders installed and the first worker started. Never fails.
 App create_app(AppPorts ports);
 
+// Money is shown in the settings' currency at its rate from now on.
+void show_current_currency(const App& app);
+
 // Sends without waiting; dropped when the worker is gone.
 void send_command(App& app, bridge::Command command);
+
+// The command that reads the tab's record: LoadPlayer, LoadStaff or LoadClub.
+bridge::Command load_command(const ProfileTab& tab);
 
 App& set_branch(App& app, std::optional<std::string> label);
 
@@ -184,6 +190,10 @@ void open_my_club(App& app, UiStore& store);
 // Puts the tab's profile (cached, or provisional from the search lists) into its slot; whether the
 // slot now holds a profile.
 bool show_tab(App& app, std::size_t index);
+
+// Selects the open tab of the same kind and record, appending `tab` when there is none; the
+// selected index.
+std::size_t select_tab(App& app, ProfileTab tab);
 
 // Shows the tab, opening it when no tab of the same kind and record is open, and asks the worker
 // for the record while connected.

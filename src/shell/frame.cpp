@@ -5,6 +5,7 @@
 #include <chrono>
 #include <utility>
 
+#include "process/readers.hpp"
 #include "shell/replies.hpp"
 #include "shell/writes.hpp"
 
@@ -18,36 +19,6 @@ using std::chrono::seconds;
 
 std::int64_t whole_seconds_since(const App& app, MonoTime then) {
   return duration_cast<seconds>(app.now() - then).count();
-}
-
-Command load_command(const ProfileTab& tab) {
-  switch (tab.kind) {
-    case fields::EntityKind::Staff:
-      return Command::LoadStaff{tab.entity};
-    case fields::EntityKind::Club:
-      return Command::LoadClub{tab.entity};
-    case fields::EntityKind::Player:
-    case fields::EntityKind::Stadium:
-      break;
-  }
-  return Command::LoadPlayer{tab.entity};
-}
-
-bool plausible_address(std::uint64_t address) {
-  return address >= 0x10001 && address <= 0x7FFFFFFFFFFE;
-}
-
-// The open tab of `kind` at the row's record, selected; appended when there is none.
-std::size_t select_or_append(App& app, ProfileTab tab) {
-  for (std::size_t i = 0; i < app.profile_tabs.size(); ++i) {
-    if (same_tab(app.profile_tabs[i], tab)) {
-      app.selected_tab = i;
-      return i;
-    }
-  }
-  app.profile_tabs.push_back(std::move(tab));
-  app.selected_tab = app.profile_tabs.size() - 1;
-  return app.profile_tabs.size() - 1;
 }
 
 // Shows the selected tab's record: asked of the worker while connected, else from the caches.
@@ -94,7 +65,7 @@ bool same_build_in_every_part(const game_identity::GameBuild& a, const game_iden
 bool open_history_item(App& app, const edit_history::EditBatch& item) {
   if (!app.search_lists || app.connection != ConnectionState::Connected || !app.game_build ||
       !same_build_in_every_part(*app.game_build, item.build) ||
-      !plausible_address(item.entity.address) || !item.uid || *item.uid == 0) {
+      !process::is_plausible_pointer(item.entity.address) || !item.uid || *item.uid == 0) {
     return false;
   }
   const search_lists::SearchLists& lists = *app.search_lists;
@@ -123,37 +94,33 @@ bool open_history_item(App& app, const edit_history::EditBatch& item) {
   return false;
 }
 
+// The tab of a player or staff row, named "Desconhecido" when the row has no name.
+ProfileTab person_row_tab(const auto& row, fields::EntityKind kind) {
+  return ProfileTab{row.name.empty() ? std::string("Desconhecido") : row.name,
+                    person::EntityRef{row.address, row.index}, kind};
+}
+
+// The row's own values show at once; the worker's profile, or the cached one offline, replaces
+// them.
 void open_player_result(App& app, const search_lists::PlayerRow& row) {
-  ProfileTab tab{row.name.empty() ? std::string("Desconhecido") : row.name,
-                 person::EntityRef{row.address, row.index}, fields::EntityKind::Player};
-  const std::size_t index = select_or_append(app, tab);
+  ProfileTab tab = person_row_tab(row, fields::EntityKind::Player);
+  const std::size_t index = select_tab(app, tab);
   app.player_profile = provisional_player(row, app.game_build);
-  if (app.connection == ConnectionState::Connected) {
-    send_command(app, Command::LoadPlayer{tab.entity});
-    app.detail_loading = true;
-  } else {
-    show_tab(app, index);
-  }
+  load_selected(app, index, false);
   app.nav_history.push(NavEntry::profile(std::move(tab)));
 }
 
 void open_staff_result(App& app, const search_lists::StaffRow& row) {
-  ProfileTab tab{row.name.empty() ? std::string("Desconhecido") : row.name,
-                 person::EntityRef{row.address, row.index}, fields::EntityKind::Staff};
-  const std::size_t index = select_or_append(app, tab);
+  ProfileTab tab = person_row_tab(row, fields::EntityKind::Staff);
+  const std::size_t index = select_tab(app, tab);
   app.staff_profile = provisional_staff(row, app.game_build);
-  if (app.connection == ConnectionState::Connected) {
-    send_command(app, Command::LoadStaff{tab.entity});
-    app.detail_loading = true;
-  } else {
-    show_tab(app, index);
-  }
+  load_selected(app, index, false);
   app.nav_history.push(NavEntry::profile(std::move(tab)));
 }
 
 void open_club_result(App& app, const search_lists::ClubRow& row) {
   ProfileTab tab{row.name, person::EntityRef{row.address, row.index}, fields::EntityKind::Club};
-  const std::size_t index = select_or_append(app, tab);
+  const std::size_t index = select_tab(app, tab);
   load_selected(app, index, true);
   app.nav_history.push(NavEntry::profile(std::move(tab)));
 }

@@ -6,7 +6,6 @@
 #include <cmath>
 
 #include "core/unicode.hpp"
-#include "money/money.hpp"
 #include "settings/decimal.hpp"
 
 namespace velquor::shell {
@@ -15,11 +14,6 @@ namespace {
 
 void save(const App& app) {
   if (app.settings_store.save) app.settings_store.save(app.settings);
-}
-
-void show_current_currency(const App& app) {
-  money::set_display_currency(app.settings.currency,
-                              settings::rate_of(app.settings.rates, app.settings.currency));
 }
 
 }  // namespace

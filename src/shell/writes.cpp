@@ -116,19 +116,6 @@ void patch_club(club::ClubProfile& c, std::uint64_t address, ByteView bytes) {
   sub(c.home_stadium_address, c.home_stadium);
 }
 
-bridge::Command load_command(const ProfileTab& tab) {
-  switch (tab.kind) {
-    case fields::EntityKind::Staff:
-      return bridge::Command::LoadStaff{tab.entity};
-    case fields::EntityKind::Club:
-      return bridge::Command::LoadClub{tab.entity};
-    case fields::EntityKind::Player:
-    case fields::EntityKind::Stadium:
-      break;
-  }
-  return bridge::Command::LoadPlayer{tab.entity};
-}
-
 const ProfileTab* selected_tab(const App& app) {
   if (!app.selected_tab || *app.selected_tab >= app.profile_tabs.size()) return nullptr;
   return &app.profile_tabs[*app.selected_tab];

@@ -212,6 +212,58 @@ TEST(Frame, APlayerResultWhileWaitingForASaveShowsWhatIsAtHandAndSendsNothing) {
   EXPECT_EQ(h.app.profile_tabs.size(), 1u);
 }
 
+// A result shows the row's own values while its record is read; offline the cached record wins,
+// since nothing will come to replace what is shown.
+TEST(Frame, AResultShowsItsRowWhileConnectedAndTheCachedRecordOffline) {
+  struct Case {
+    const char* what;
+    bool connected;
+    EntityKind kind;
+    std::string shown;
+    std::vector<std::string> sent;
+  };
+  const Case cases[] = {
+      {"player, connected", true, EntityKind::Player, "Player 1", {"LoadPlayer"}},
+      {"player, waiting", false, EntityKind::Player, "Player at 1052672", {}},
+      {"staff, connected", true, EntityKind::Staff, "Staff 1", {"LoadStaff"}},
+      {"staff, waiting", false, EntityKind::Staff, "Staff at 2101248", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Harness h;
+    if (c.connected) {
+      connect_with_lists(h);
+    } else {
+      handle_reply(h.app, Reply::Attached{testing::fm27_build(), 9, std::nullopt});
+      h.app.search_lists = testing::small_lists();
+      h.app.last_poll = h.now;
+      h.worker().sent.clear();
+    }
+    const search_lists::SearchLists& lists = *h.app.search_lists;
+    FrameRequests r;
+    std::optional<std::string> shown;
+    if (c.kind == EntityKind::Player) {
+      const search_lists::PlayerRow& row = lists.players[1];
+      h.app.player_cache.emplace(row.address, testing::player_at(row.address, row.index));
+      h.app.page = Page::Players;
+      r.open_player_result = 1;
+      h.frame_with(std::move(r));
+      if (h.app.player_profile) shown = h.app.player_profile->name;
+    } else {
+      const search_lists::StaffRow& row = lists.staff[1];
+      h.app.staff_cache.emplace(row.address, testing::staff_at(row.address, row.index));
+      h.app.page = Page::Staff;
+      r.open_staff_result = 1;
+      h.frame_with(std::move(r));
+      if (h.app.staff_profile) shown = h.app.staff_profile->name;
+    }
+    EXPECT_EQ(shown, std::optional<std::string>(c.shown));
+    EXPECT_EQ(h.worker().take_names(), c.sent);
+    EXPECT_EQ(h.app.detail_loading, c.connected);
+    EXPECT_EQ(h.app.selected_tab, std::optional<std::size_t>(0));
+  }
+}
+
 TEST(Frame, ATabFromTheCachesIsReadAgainOnlyWhenTheSettingsSaySo) {
   Harness h;
   connect_with_lists(h);

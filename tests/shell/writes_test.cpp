@@ -219,6 +219,29 @@ TEST_F(Editing, AConfirmedWriteAtAnAbsenceReloadsThePlayersThatShowIt) {
   EXPECT_EQ(h.app.player_cache.at(0x105000).absences.entries[0].days, 0);
 }
 
+// Before the last outcome no final reload follows, so the shown player is read again with the
+// others that show the field.
+TEST_F(Editing, WhileWritesAwaitTheShownPlayerWithTheFieldIsReadAgainAtOnce) {
+  h.app.player_profile->absences = player::DetailList<player::AbsenceEntry>::of(
+      std::vector{player::AbsenceEntry{0x700000, {}, 0x700010, 3, 1}});
+  std::vector<PendingEdit> edits;
+  edits.push_back(edit_of(0x700010, {3, 0}, {0, 0}, "Dias"));
+  edits.push_back(change(20, 1));
+  send(std::move(edits));
+  const auto w = writes();
+  ASSERT_EQ(w.size(), 2u);
+  h.worker().sent.clear();
+  handle_reply(h.app, Reply::PolicyWriteResult{w[0].write.write_id, std::nullopt});
+  const auto loads = h.worker().all<Command::LoadPlayer>();
+  ASSERT_EQ(loads.size(), 1u);
+  EXPECT_EQ(loads[0].entity, (person::EntityRef{kPlayer, 0}));
+  EXPECT_FALSE(h.app.detail_loading);
+  h.worker().sent.clear();
+  handle_reply(h.app, Reply::PolicyWriteResult{w[1].write.write_id, std::nullopt});
+  EXPECT_EQ(h.worker().names(), Names{"LoadPlayer"});
+  EXPECT_TRUE(h.app.detail_loading);
+}
+
 TEST(ProfilesToReload, MatchesTheFieldAddressAndLengthOnce) {
   std::map<std::uint64_t, player::PlayerProfile> cache;
   player::PlayerProfile a = testing::player_at(0x200000, 2);
