@@ -116,7 +116,12 @@ void detail_list(const player::DetailList<Entry>& list, std::string_view unavail
                  std::string_view id, Draw draw) {
   switch (list.state) {
     case player::DetailState::NotMapped: ui::label("Não carregado.", ui::LabelStyle::Weak); return;
-    case player::DetailState::Unavailable: ui::label(unavailable, ui::LabelStyle::Weak); return;
+    case player::DetailState::Unavailable:
+      // Wider than the column: wrapped there rather than cut off by the column's edge.
+      ImGui::PushTextWrapPos(0.0f);
+      ui::label(unavailable, ui::LabelStyle::Weak);
+      ImGui::PopTextWrapPos();
+      return;
     case player::DetailState::Entries: break;
   }
   if (list.entries.empty()) {
