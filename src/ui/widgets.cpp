@@ -66,8 +66,19 @@ std::optional<double> drag_value(std::string_view id_text, double value,
     drags.erase(it);
   }
 
+  // The box is the settings' width, or as wide as its text where that is wider: a number cut off
+  // at the box's edge reads as another number.
+  const auto held = drags.find(id);
+  double shown = held != drags.end() && held->second.session.mode == DragSession::Mode::Dragging
+                     ? held->second.session.live
+                     : value;
+  std::string text = shown_text(shown, settings);
+  std::string storage;
+  std::string_view view = displayable(text, storage);
+  const float text_width = ImGui::CalcTextSize(view.data(), view.data() + view.size()).x;
+  const float width = std::max(scaled(settings.width), text_width + style.FramePadding.x * 2.0f);
   const ImVec2 pos = window->DC.CursorPos;
-  const ImRect frame_bb(pos, ImVec2(pos.x + scaled(settings.width),
+  const ImRect frame_bb(pos, ImVec2(pos.x + width,
                                     pos.y + g.FontSize + style.FramePadding.y * 2.0f));
   ImGui::ItemSize(frame_bb, style.FramePadding.y);
   if (!ImGui::ItemAdd(frame_bb, id, &frame_bb, ImGuiItemFlags_Inputable)) return result;
@@ -116,7 +127,8 @@ std::optional<double> drag_value(std::string_view id_text, double value,
                                                               : ImGuiCol_FrameBg);
   ImGui::RenderFrame(frame_bb.Min, frame_bb.Max, frame_col, true, style.FrameRounding);
 
-  double shown = value;
+  const double laid_out = shown;
+  shown = value;
   if (it != drags.end()) {
     LiveDrag& drag = it->second;
     const double min = settings.min;
@@ -133,9 +145,10 @@ std::optional<double> drag_value(std::string_view id_text, double value,
       shown = drag.session.live;
     }
   }
-  std::string storage;
-  const std::string text = shown_text(shown, settings);
-  const std::string_view view = displayable(text, storage);
+  if (shown != laid_out) {
+    text = shown_text(shown, settings);
+    view = displayable(text, storage);
+  }
   ImGui::RenderTextClipped(frame_bb.Min, frame_bb.Max, view.data(), view.data() + view.size(),
                            nullptr, ImVec2(0.5f, 0.5f));
   return result;

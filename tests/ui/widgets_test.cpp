@@ -204,6 +204,22 @@ TEST(DragValueWidget, OurFormatterShowsTheValueAndOurParserReadsTheTypedText) {
   EXPECT_EQ(seen, std::vector<std::string>{"R$ mil"});
 }
 
+TEST(DragValueWidget, TheBoxGrowsToATextWiderThanItsWidthAndOnlyThen) {
+  DragBench b;
+  b.settings.min = 0;
+  b.settings.max = 1e12;
+  b.settings.width = 90;
+  const std::string long_text = "R$ 145.501.240.512,08";
+  b.settings.format = [&](double v) { return v > 100 ? long_text : std::string("R$ 5"); };
+  const float padding = ImGui::GetStyle().FramePadding.x;
+  b.frame();
+  EXPECT_FLOAT_EQ(b.max.x - b.min.x, 90.0f);
+  b.value = 145'501'240'512.08;
+  b.frame();
+  EXPECT_GE(b.max.x - b.min.x, ImGui::CalcTextSize(long_text.c_str()).x + 2 * padding);
+  EXPECT_GT(b.max.x - b.min.x, 90.0f);
+}
+
 TEST(TruncatedText, ALongTextIsCutToItsWidthAndShowsItsWholeTextOnHover) {
   HeadlessUi ui;
   const std::string text = "Clube de Regatas Vasco da Gama — Rio de Janeiro";
